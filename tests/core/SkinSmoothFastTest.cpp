@@ -1,0 +1,163 @@
+// The fast smoothing engine must give exactly the literal pipeline's bytes:
+// compared on pseudo-random images of every small size, sizes around the blur
+// radius and the SIMD widths, on each instruction set this CPU runs, with one
+// and two threads, and on a few images of some megapixels.
+#include "SkinSmooth.h"
+#include "SkinSmoothFast.h"
+#include "SkinSmoothRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Kind { Noise, Flat, Edges, Portrait };
+
+// Noise: every byte random. Flat: a few large uniform blocks with a little
+// noise in places (the mask sits near 130). Edges: rectangles of hard 0 and
+// 255 on mid gray (saturating sums and the far-edge rows). Portrait: smooth
+// gradients with fine texture, like skin.
+TBitmap MakeImage(int w, int h, Kind kind, unsigned seed) {
+    std::mt19937 rng(seed);
+    TBitmap b(w, h);
+    auto fill = [&](int x0, int y0, int x1, int y1, int v) {
+        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) std::memset(b.ScanLine(y) + 3 * x, v, 3);
+    };
+    switch (kind) {
+        case Kind::Noise:
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 3 * w; ++x) b.ScanLine(y)[x] = static_cast<std::uint8_t>(rng());
+            break;
+        case Kind::Flat:
+            fill(0, 0, w, h, static_cast<int>(rng() % 256));
+            for (int i = 0; i < 4; ++i) {
+                int x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h);
+                fill(x, y, x + 1 + static_cast<int>(rng() % w), y + 1 + static_cast<int>(rng() % h), static_cast<int>(rng() % 256));
+            }
+            for (int i = 0; i < (w * h) / 16; ++i)
+                b.ScanLine(static_cast<int>(rng() % h))[rng() % (3 * w)] = static_cast<std::uint8_t>(rng());
+            break;
+        case Kind::Edges:
+            fill(0, 0, w, h, 128);
+            for (int i = 0; i < 6; ++i) {
+                int x = static_cast<int>(rng() % w), y = static_cast<int>(rng() % h);
+                fill(x, y, x + 1 + static_cast<int>(rng() % 9), y + 1 + static_cast<int>(rng() % 9), i % 2 ? 255 : 0);
+            }
+            break;
+        case Kind::Portrait:
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint8_t* p = b.ScanLine(y) + 3 * x;
+                    int base = 60 + (140 * x) / std::max(1, w) + (50 * y) / std::max(1, h);
+                    int grain = static_cast<int>(rng() % 25) - 12;
+                    p[0] = static_cast<std::uint8_t>(std::clamp(base - 40 + grain, 0, 255));
+                    p[1] = static_cast<std::uint8_t>(std::clamp(base + grain, 0, 255));
+                    p[2] = static_cast<std::uint8_t>(std::clamp(base + 30 + grain, 0, 255));
+                }
+            break;
+    }
+    return b;
+}
+
+const char* Name(Kind kind) {
+    switch (kind) {
+        case Kind::Noise: return "noise";
+        case Kind::Flat: return "flat";
+        case Kind::Edges: return "edges";
+        case Kind::Portrait: return "portrait";
+    }
+    return "?";
+}
+
+// First differing byte, for a readable failure.
+std::string FirstDifference(const TBitmap& got, const TBitmap& want) {
+    for (int y = 0; y < want.Height(); ++y)
+        for (int x = 0; x < 3 * want.Width(); ++x)
+            if (got.ScanLine(y)[x] != want.ScanLine(y)[x])
+                return "pixel (" + std::to_string(x / 3) + ", " + std::to_string(y) + ") byte " + std::to_string(x % 3) +
+                       ": " + std::to_string(got.ScanLine(y)[x]) + " instead of " + std::to_string(want.ScanLine(y)[x]);
+    return "sizes differ";
+}
+
+// Puts Highway's own choice of instruction set back, even after a failure.
+struct TBestTarget {
+    ~TBestTarget() { skinsmooth::UseKernelTarget(""); }
+};
+
+// Runs both engines on one image, the fast one with each instruction set of
+// `targets` ("" = the best) and each thread count; reports the first
+// difference.
+void ExpectSameAsLiteral(const TBitmap& image, const std::string& what, const std::vector<std::string>& targets = {""},
+                         std::initializer_list<int> threadCounts = {1, 2}) {
+    TBitmap want = image;
+    SmoothPipelineLiteral(want);
+    TBestTarget restore;
+    for (const std::string& target : targets) {
+        skinsmooth::UseKernelTarget(target);
+        for (int threads : threadCounts) {
+            TBitmap got = image;
+            SmoothPipeline(got, {}, threads);
+            ASSERT_TRUE(got.SamePixels(want)) << what << ", " << (target.empty() ? "best" : target) << ", " << threads
+                                              << " thread(s): " << FirstDifference(got, want);
+        }
+    }
+}
+
+std::string SizeName(int w, int h, Kind kind) {
+    return std::to_string(w) + "x" + std::to_string(h) + " " + Name(kind);
+}
+
+TEST(SkinSmoothFast, EverySmallSizeOnEveryInstructionSet) {
+    const std::vector<std::string> targets = skinsmooth::KernelTargets();
+    ASSERT_FALSE(targets.empty());
+    const Kind kinds[] = {Kind::Noise, Kind::Flat, Kind::Edges, Kind::Portrait};
+    for (int h = 1; h <= 40; ++h)
+        for (int w = 1; w <= 40; ++w) {
+            Kind kind = kinds[(w * 7 + h) % 4];
+            ExpectSameAsLiteral(MakeImage(w, h, kind, static_cast<unsigned>(w * 1000 + h)), SizeName(w, h, kind), targets);
+            if (HasFatalFailure()) return;
+        }
+}
+
+// Widths just around where the vector loops start and wrap (16, 32 and 64
+// lanes plus the six border columns), heights past the threads' shared ring,
+// long thin strips.
+TEST(SkinSmoothFast, SizesAroundVectorWidthsOnEveryInstructionSet) {
+    const int sizes[][2] = {{21, 9},   {22, 60},  {23, 7},   {37, 70},  {38, 5},   {39, 61},  {69, 33},
+                            {70, 64},  {71, 4},   {133, 57}, {134, 3},  {135, 90}, {197, 41}, {1, 300},
+                            {300, 1},  {2, 257},  {257, 2},  {5, 67},   {67, 5},   {101, 77}, {257, 130}};
+    const std::vector<std::string> targets = skinsmooth::KernelTargets();
+    int i = 0;
+    for (auto& s : sizes) {
+        Kind kind = static_cast<Kind>(i++ % 4);
+        ExpectSameAsLiteral(MakeImage(s[0], s[1], kind, static_cast<unsigned>(s[0] * 7 + s[1])),
+                            SizeName(s[0], s[1], kind), targets);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(SkinSmoothFast, MegapixelImages) {
+    ExpectSameAsLiteral(MakeImage(1601, 1203, Kind::Portrait, 11), "1601x1203 portrait");
+    ExpectSameAsLiteral(MakeImage(1203, 1601, Kind::Noise, 12), "1203x1601 noise", {""}, {2});
+}
+
+TEST(SkinSmoothFast, ProgressPositionsInOrder) {
+    for (auto [w, h] : {std::pair{64, 48}, std::pair{0, 0}, std::pair{3, 0}}) {
+        for (int threads : {1, 2}) {
+            std::vector<int> seen;
+            TBitmap image = MakeImage(std::max(w, 1), std::max(h, 1), Kind::Noise, 5);
+            image.SetSize(w, h);
+            SmoothPipeline(image, [&](int p) { seen.push_back(p); }, threads);
+            EXPECT_EQ(seen, (std::vector<int>{10, 20, 50, 51, 61, 81, 91})) << w << "x" << h;
+            EXPECT_EQ(image.Width(), w);
+            EXPECT_EQ(image.Height(), h);
+        }
+    }
+}
+
+}  // namespace
