@@ -109,6 +109,10 @@ TFormMain::TFormMain() {
     ImgFuzhu = new TImage(this);
     ImgFuzhu->SetAutoSize(true);
     ImgFuzhu->move(808, 16);
+
+    OpenPictureDialog1.Filter =
+        QStringLiteral("所有文件 (*.jpg;*.bmp)|*.jpg;*.bmp|位图 (*.bmp)|*.bmp|JPEG 图像文件 (*.jpg)|*.jpg");
+    SavePictureDialog1.Filter = QStringLiteral("JPEG 图像文件 (*.jpg)|*.jpg|位图 (*.bmp)|*.bmp");
 }
 
 void TFormMain::FormCreate() {

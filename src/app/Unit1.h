@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "Image.h"
 #include "ImgBtn.h"
+#include "PictureDialogs.h"
 
 #include <QPushButton>
 
@@ -38,6 +39,8 @@ public:
     // Holds the working image: ImgMain->Picture().Bitmap().
     TImage* ImgMain;
     TImage* ImgFuzhu;
+    TOpenPictureDialog OpenPictureDialog1;
+    TSavePictureDialog SavePictureDialog1;
 
     void BtnUndoClick();
     void BtnOpenClick();

@@ -153,6 +153,17 @@ TEST_F(MainWindow, CtrlZUndoes) {
     EXPECT_TRUE(Working().SamePixels(SampleFromSource()));
 }
 
+TEST_F(MainWindow, PictureDialogsStartWithTheirFiltersAndFirstFileType) {
+    EXPECT_EQ(FormMain->OpenPictureDialog1.Filter,
+              "所有文件 (*.jpg;*.bmp)|*.jpg;*.bmp|位图 (*.bmp)|*.bmp|JPEG 图像文件 (*.jpg)|*.jpg");
+    EXPECT_EQ(FormMain->SavePictureDialog1.Filter, "JPEG 图像文件 (*.jpg)|*.jpg|位图 (*.bmp)|*.bmp");
+    EXPECT_EQ(FormMain->OpenPictureDialog1.FilterIndex, 1);
+    EXPECT_EQ(FormMain->SavePictureDialog1.FilterIndex, 1);
+    EXPECT_EQ(QtNameFilters(FormMain->OpenPictureDialog1.Filter),
+              (QStringList{"所有文件 (*.jpg *.bmp)", "位图 (*.bmp)", "JPEG 图像文件 (*.jpg)"}));
+    EXPECT_EQ(QtNameFilters(FormMain->SavePictureDialog1.Filter), (QStringList{"JPEG 图像文件 (*.jpg)", "位图 (*.bmp)"}));
+}
+
 class TUrlCatcher : public QObject {
     Q_OBJECT
 public:
