@@ -48,7 +48,7 @@ void TForm::SetFixedBorder(bool fixed) {
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
     ApplySize();
-    if (wasVisible) QWidget::show();
+    if (wasVisible) QWidget::setVisible(true);  // still the same showing
 }
 
 void TForm::ApplySize() {
