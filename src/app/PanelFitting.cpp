@@ -1,0 +1,27 @@
+#include "PanelFitting.h"
+
+#include "FitRules.h"
+#include "Forms.h"
+#include "Image.h"
+#include "Unit1.h"
+
+void PlaceDialog(TForm& dialog) {
+    dialog.SetTop(FormMain->Top() + 50);
+    dialog.SetLeft(FormMain->Left() + 140);
+}
+
+void LayoutDialogPanel(const TForm& dialog, QWidget& panel, int margin) {
+    panel.setGeometry(0, 1, dialog.Width() - 15, dialog.Height() - margin);
+}
+
+void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int pictureHeight) {
+    const TFitBounds b = ::FitImageToPanel(panel.width(), panel.height(), pictureWidth, pictureHeight);
+    image.SetBounds(b.Left, b.Top, b.Width, b.Height);
+}
+
+void MakePreviewBitmap(TBitmap& bitmap, const TImage& control) {
+    const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    if (bitmap.Width() != control.width() || bitmap.Height() != control.height())
+        bitmap = TBitmap(control.width(), control.height());
+    StretchNearest(working, bitmap);
+}

@@ -1,0 +1,26 @@
+// The shared rules for showing a picture inside a panel: where a dialog
+// goes when it is created, how a dialog lays out its preview panel, how an
+// image control is sized and centred in its panel, and how a dialog's
+// reduced preview is made from the working image.
+#pragma once
+
+#include "Bitmap.h"
+
+class QWidget;
+class TForm;
+class TImage;
+
+// Top := FormMain's Top + 50, then Left := FormMain's Left + 140.
+void PlaceDialog(TForm& dialog);
+
+// The panel: Top 1, Left 0, Height = the dialog's outer height - margin,
+// Width = the dialog's outer width - 15.
+void LayoutDialogPanel(const TForm& dialog, QWidget& panel, int margin);
+
+// Sizes and centres image inside panel for a pictureWidth x pictureHeight
+// picture: never enlarged, shrunk to fit keeping its proportions.
+void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int pictureHeight);
+
+// Makes bitmap the control's size and fills it with a nearest-neighbour
+// reduction of the whole working image.
+void MakePreviewBitmap(TBitmap& bitmap, const TImage& control);

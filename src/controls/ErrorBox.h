@@ -1,0 +1,40 @@
+// The toolkit's standard error box and the guard that every event handler
+// runs under: an error that escapes a handler ends that handler, is shown in
+// the box, and the program goes on with its state as it was at that step.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+// The text the box shows: the message with a full stop appended when its
+// last character sorts after ".". On UTF-8 this is a test of the last byte:
+// every byte of a non-ASCII character is 0x80 or more, so the last byte is
+// above 0x2E exactly when the last code point (or UTF-16 code unit) is.
+std::string ErrorBoxText(std::string_view message);
+
+// Where errors go. The default shows a modal box (caption "Velumio", error
+// icon, one OK button); tests put a recorder in its place.
+class IErrorReporter {
+public:
+    virtual ~IErrorReporter() = default;
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+// Installs a reporter (nullptr restores the modal box) and returns the one
+// it replaces.
+IErrorReporter* SetErrorReporter(IErrorReporter* reporter);
+
+// Shows message, through ErrorBoxText, in the current reporter.
+void ReportError(std::string_view message);
+
+// Runs an event handler; EVelumioError and every other std::exception are
+// reported instead of escaping into the event loop.
+template <class Handler>
+void Guarded(Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+}
