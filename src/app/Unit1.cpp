@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "BitmapImage.h"
+#include "ImageFile.h"
 #include "PanelFitting.h"
 #include "Skin.h"
 #include "UndoPictures.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -156,9 +158,25 @@ void TFormMain::BtnUndoClick() {
     ImgMain->SetBitmap(BmpUndo);
 }
 
-// Open and Save arrive with the file codecs.
-void TFormMain::BtnOpenClick() {}
-void TFormMain::BtnSaveClick() {}
+// A chosen name as the file system spells it.
+static std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+void TFormMain::BtnOpenClick() {
+    if (!OpenPictureDialog1.Execute(this)) return;
+    // The codecs choose the reader by the name's own extension. Every read
+    // error is raised here, before anything the user sees has changed.
+    BmpOpen = LoadPicture(LocalPath(OpenPictureDialog1.FileName));
+    BmpUndo = BmpOpen;
+    FitImageToPanel(*FlatPanel2, *ImgMain, BmpOpen.Width(), BmpOpen.Height());
+    ImgMain->SetBitmap(BmpOpen);
+}
+
+void TFormMain::BtnSaveClick() {
+    if (!SavePictureDialog1.Execute(this)) return;
+    BmpSave = std::as_const(*ImgMain).Picture().Bitmap();
+    const TImageFormat format = SavePictureDialog1.FilterIndex == 2 ? TImageFormat::Bmp : TImageFormat::Jpeg;
+    SavePicture(BmpSave, SaveTargetName(LocalPath(SavePictureDialog1.FileName), format), format);
+}
 
 void TFormMain::BtnSmoothClick() { FormSmooth->Show(); }
 void TFormMain::BtnSharpenClick() { FormSharpen->Show(); }

@@ -1,6 +1,8 @@
 #include "UnitSmooth.h"
 
 #include "PanelFitting.h"
+#include "SkinSmoothFast.h"
+#include "Unit1.h"
 
 TFormSmooth* FormSmooth = nullptr;
 
@@ -38,8 +40,34 @@ TFormSmooth::TFormSmooth() {
 
 void TFormSmooth::FormCreate() { PlaceDialog(*this); }
 
-// The preview and the apply come with the smoothing pipeline.
-void TFormSmooth::FormShow() {}
-void TFormSmooth::BtnOKClick() {}
+void TFormSmooth::FormShow() {
+    LayoutDialogPanel(*this, *Panel1, 86);
+    const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    FitImageToPanel(*Panel1, *ImgMain, working.Width(), working.Height());
+    TBitmap preview;
+    MakePreviewBitmap(preview, *ImgMain);
+    SmoothPipeline(preview, {});
+    ImgMain->SetBitmap(std::move(preview));
+}
+
+void TFormSmooth::BtnOKClick() {
+    TFlatProgressBar& bar = *FlatProgressBar1;
+    bar.show();
+    bar.SetPosition(0);
+    bar.SetColor(QColor(0, 255, 0));
+    bar.repaint();
+    // Whatever stops the apply, the bar does not stay behind.
+    struct THideBar {
+        TFlatProgressBar& bar;
+        ~THideBar() { bar.hide(); }
+    } hideBar{bar};
+
+    TBitmap result = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    SmoothPipeline(result, [&bar](int position) { bar.SetPosition(position); });
+    BmpUndo = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    FormMain->ImgMain->SetBitmap(std::move(result));
+    bar.StepBy(10);
+    Hide();
+}
 
 void TFormSmooth::BtnCancelClick() { Hide(); }
