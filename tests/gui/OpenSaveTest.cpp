@@ -161,3 +161,26 @@ TEST_F(OpenSave, CancelledSaveWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenSave, ShortcutsRunOpenAndSave) {
+    FormMain->show();
+    FormMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain));
+    const TBitmap photo = Patterned(300, 200, 5);
+    SavePicture(photo, Path("small.bmp"), TImageFormat::Bmp);
+    Choose(Path("small.bmp"));
+    // A button's shortcut clicks it the way a user sees it: animated, a
+    // moment later.
+    QTest::keyClick(FormMain, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Working().SamePixels(photo); }, 2000));
+    EXPECT_EQ(FormMain->ImgMain->geometry(), QRect(172, 157, 300, 200));
+
+    Choose(Path("copy"), 2);
+    QTest::keyClick(FormMain, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(Path("copy.bmp")); }, 2000));
+    EXPECT_TRUE(LoadPicture(Path("copy.bmp")).SamePixels(photo));
+}
+
+}  // namespace
