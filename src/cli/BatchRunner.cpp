@@ -1,0 +1,91 @@
+// The batch loop: a few worker threads take the next job from a shared
+// counter, so every core stays busy whatever the pictures' sizes. Only the
+// report lines and the progress bar are shared, under one lock.
+#include "BatchRunner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+class TReporter {
+public:
+    TReporter(std::size_t total, bool progress) : total_(total), progress_(progress) { Draw(); }
+    ~TReporter() {
+        if (progress_) std::fputs("\r\033[K", stderr);
+    }
+    void Failed(const TJob& job, const std::string& message) {
+        std::lock_guard lock(mutex_);
+        if (progress_) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "velumio-cli: %s: %s\n", job.input.c_str(), message.c_str());
+        DrawLocked();
+    }
+    void Finished() {
+        std::lock_guard lock(mutex_);
+        ++done_;
+        DrawLocked();
+    }
+
+private:
+    void Draw() {
+        std::lock_guard lock(mutex_);
+        DrawLocked();
+    }
+    void DrawLocked() {
+        if (!progress_) return;
+        constexpr std::size_t kWidth = 30;
+        std::size_t filled = total_ ? done_ * kWidth / total_ : kWidth;
+        std::string bar(filled, '#');
+        bar.resize(kWidth, '.');
+        std::fprintf(stderr, "\r[%s] %zu/%zu", bar.c_str(), done_, total_);
+        std::fflush(stderr);
+    }
+
+    std::mutex mutex_;
+    std::size_t done_ = 0;
+    const std::size_t total_;
+    const bool progress_;
+};
+
+void RunJob(const TJob& job, const std::vector<TOperationStep>& steps) {
+    TBitmap picture = LoadPicture(job.input);
+    for (const TOperationStep& step : steps) step.apply(picture);
+    // The output's extension was checked when the command line was parsed
+    // (or is the input's own, which LoadPicture has just accepted).
+    SavePicture(picture, job.output, FormatFromName(job.output).value_or(TImageFormat::Bmp));
+}
+
+}  // namespace
+
+int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& steps, unsigned threads, bool progress) {
+    TReporter reporter(jobs.size(), progress);
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failed{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            std::string error;
+            try {
+                RunJob(jobs[i], steps);
+            } catch (const std::bad_alloc&) {
+                error = "内存不足";
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            if (!error.empty()) {
+                ++failed;
+                reporter.Failed(jobs[i], error);
+            }
+            reporter.Finished();
+        }
+    };
+    const std::size_t count = std::clamp<std::size_t>(jobs.size(), 1, std::max(1u, threads));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < count; ++t) pool.emplace_back(worker);
+    worker();  // the main thread is one of the workers
+    for (std::thread& t : pool) t.join();
+    return failed;
+}

@@ -1,0 +1,11 @@
+// Runs velumio-cli's jobs in parallel, reporting failures and progress on
+// standard error.
+#pragma once
+
+#include "CliOptions.h"
+
+// Opens each job's input, applies the steps, saves the output. Up to
+// `threads` jobs run at once; a failure is reported as
+// "velumio-cli: INPUT: message" and the other jobs go on. With `progress`,
+// a bar on standard error counts finished jobs. Returns the number failed.
+int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& steps, unsigned threads, bool progress);

@@ -1,0 +1,170 @@
+#include "../core/CodecTestSupport.h"
+#include "CliRunner.h"
+
+#include "BmpCodec.h"
+#include "ImageFile.h"
+#include "JpegCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+using namespace codectest;
+using namespace clitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        picture = TestPicture(45, 30, 11);
+        jpegBytes = EncodeJpeg(picture, 85);
+        WriteBytes(dir / "a.jpg", jpegBytes);
+        WriteBytes(dir / "b.bmp", EncodeBmp(picture));
+        WriteBytes(dir / "broken.bmp", jpegBytes);  // JPEG data under a BMP name
+        WriteBytes(dir / "d.png", jpegBytes);
+        fs::create_directory(dir.Path() / "out");
+    }
+    TTempDir dir;
+    TBitmap picture;
+    std::vector<std::uint8_t> jpegBytes;
+};
+
+}  // namespace
+
+TEST_F(Cli, HelpAndVersion) {
+    TCliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: velumio-cli [OPERATION...] INPUT -o OUTPUT\n", 0), 0u) << help.out;
+    for (const char* mention : {"-d OUTDIR", "--format jpg|bmp", "--version", "Exit status"})
+        EXPECT_NE(help.out.find(mention), std::string::npos) << mention;
+    EXPECT_EQ(help.err, "");
+
+    TCliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("velumio-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+}
+
+TEST_F(Cli, UsageErrorsExitWith2AndWriteNothing) {
+    const std::string a = dir / "a.jpg", b = dir / "b.bmp", out = dir / "out";
+    fs::create_directory(dir.Path() / "other");
+    WriteBytes(dir / "other/a.jpg", jpegBytes);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {a},
+        {a, "-o"},
+        {a, "-o", out + "/x.png"},
+        {a, "-o", out + "/noextension"},
+        {a, b, "-o", out + "/x.bmp"},
+        {a, "-o", out + "/x.bmp", "-d", out},
+        {a, "-o", out + "/x.bmp", "-o", out + "/y.bmp"},
+        {a, "-o", out + "/x.bmp", "--format", "jpg"},
+        {a, "-d", out, "--format", "png"},
+        {a, "-d", out, "--format=jpeg"},
+        {a, dir / "other/a.jpg", "-d", out},  // both would be out/a.jpg
+        {a, a, "-d", out, "--format", "bmp"},
+        {"--smooth", a, "-o", out + "/x.bmp"},  // no operations exist yet
+        {"--bogus", a, "-o", out + "/x.bmp"},
+        {"-x", a, "-o", out + "/x.bmp"},
+    };
+    for (const auto& args : cases) {
+        TCliRun run = RunCli(args);
+        std::string shown;
+        for (const std::string& s : args) shown += s + " ";
+        EXPECT_EQ(run.exitCode, 2) << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find("velumio-cli: "), std::string::npos) << shown;
+        EXPECT_NE(run.err.find("--help"), std::string::npos) << shown;
+        EXPECT_TRUE(dir.Entries().size() == 6 && fs::is_empty(dir.Path() / "out")) << shown;
+    }
+}
+
+TEST_F(Cli, ConvertsOneFileByTheOutputsExtension) {
+    TCliRun toBmp = RunCli({dir / "a.jpg", "-o", dir / "out/a.bmp"});
+    EXPECT_EQ(toBmp.exitCode, 0) << toBmp.err;
+    EXPECT_EQ(toBmp.err, "");
+    EXPECT_EQ(ReadBytes(dir / "out/a.bmp"), EncodeBmp(DecodeJpeg(jpegBytes)));
+
+    TCliRun toJpeg = RunCli({dir / "b.bmp", "-o", dir / "out/B.JPEG"});
+    EXPECT_EQ(toJpeg.exitCode, 0) << toJpeg.err;
+    EXPECT_EQ(ReadBytes(dir / "out/B.JPEG"), EncodeJpeg(picture, 85));
+
+    // Input and output may be the same file: it is read before it is replaced.
+    TCliRun inPlace = RunCli({dir / "b.bmp", "-o", dir / "b.bmp"});
+    EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_TRUE(LoadPicture(dir / "b.bmp").SamePixels(picture));
+}
+
+TEST_F(Cli, BatchWritesEveryGoodFileAndNamesEveryFailure) {
+    // Enough inputs that several workers run at once.
+    std::vector<std::string> args;
+    for (int i = 0; i < 12; ++i) {
+        std::string name = dir / ("p" + std::to_string(i) + ".jpg");
+        WriteBytes(name, EncodeJpeg(TestPicture(40 + i, 20 + i, static_cast<unsigned>(i)), 85));
+        args.push_back(name);
+    }
+    for (const char* name : {"a.jpg", "b.bmp", "broken.bmp", "d.png"}) args.push_back(dir / name);
+    args.insert(args.end(), {"-d", dir / "out", "--format", "bmp"});
+
+    TCliRun run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("velumio-cli: " + dir / "broken.bmp" + ": 位图图像无效\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("velumio-cli: " + dir / "d.png" + ": 未知图片文件扩展(.png)\n"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+
+    std::vector<std::string> expected = {"a.bmp", "b.bmp"};
+    for (int i = 0; i < 12; ++i) expected.push_back("p" + std::to_string(i) + ".bmp");
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir.Path() / "out")) written.push_back(e.path().filename().string());
+    EXPECT_EQ(Sorted(written), Sorted(expected));
+    for (int i = 0; i < 12; ++i) {
+        TBitmap expectedPixels = DecodeJpeg(ReadBytes(dir / ("p" + std::to_string(i) + ".jpg")));
+        EXPECT_TRUE(LoadPicture(dir / ("out/p" + std::to_string(i) + ".bmp")).SamePixels(expectedPixels)) << i;
+    }
+    EXPECT_TRUE(LoadPicture(dir / "out/b.bmp").SamePixels(picture));
+
+    // Without --format every file keeps its name and its format.
+    fs::remove_all(dir.Path() / "out");
+    fs::create_directory(dir.Path() / "out");
+    TCliRun own = RunCli({dir / "a.jpg", dir / "b.bmp", "-d", dir / "out"});
+    EXPECT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(ReadBytes(dir / "out/a.jpg"), EncodeJpeg(DecodeJpeg(jpegBytes), 85));
+    EXPECT_EQ(ReadBytes(dir / "out/b.bmp"), EncodeBmp(picture));
+}
+
+TEST_F(Cli, AFailedFileLeavesItsOutputAsItWas) {
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    WriteBytes(dir / "out/x.bmp", old);
+    TCliRun bad = RunCli({dir / "broken.bmp", "-o", dir / "out/x.bmp"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(ReadBytes(dir / "out/x.bmp"), old);
+
+    const std::string nowhere = dir / "missing/x.bmp";
+    TCliRun cannot = RunCli({dir / "a.jpg", "-o", nowhere});
+    EXPECT_EQ(cannot.exitCode, 1);
+    EXPECT_EQ(cannot.err, "velumio-cli: " + dir / "a.jpg" + ": 无法创建文件 " + nowhere + "\n");
+    EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "out"), fs::directory_iterator()), 1)
+        << "only the old x.bmp, no temporary file";
+}
+
+TEST_F(Cli, ProgressBarOnlyOnATerminalAndForSeveralFiles) {
+    TCliLimits terminal;
+    terminal.terminalStderr = true;
+    TCliRun several = RunCli({dir / "a.jpg", dir / "b.bmp", dir / "broken.bmp", "-d", dir / "out"}, terminal);
+    EXPECT_EQ(several.exitCode, 1);
+    EXPECT_NE(several.err.find("] 3/3"), std::string::npos) << several.err;
+    EXPECT_NE(several.err.find("位图图像无效"), std::string::npos) << several.err;
+
+    TCliRun one = RunCli({dir / "a.jpg", "-o", dir / "out/one.bmp"}, terminal);
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.err, "");
+}
