@@ -41,19 +41,14 @@ using V8 = hn::Vec<D8>;
 using D16 = hn::Repartition<std::uint16_t, D8>;
 using V16 = hn::Vec<D16>;
 
-// floor((a + b + c + e) / 4) without leaving 8 bits: each pair is halved with
-// its lost low bit kept aside, and the two halves are averaged rounding up
-// exactly when both pairs lost a bit.
+// floor((a + b + c + e) / 4) without leaving 8 bits. With p = ceil((a+b)/2)
+// and q = ceil((c+e)/2) the sum is 2(p + q) minus the pairs' odd bits, and
+// floor(sum / 4) = ceil((p + q) / 2) - 1 exactly when p + q is odd or either
+// pair was odd (checked for all 2^32 inputs).
 HWY_INLINE V8 Quarter(D8 d, V8 a, V8 b, V8 c, V8 e) {
-    const V8 one = hn::Set(d, 1);
-    const V8 odd1 = hn::Xor(a, b);
-    const V8 odd2 = hn::Xor(c, e);
-    const V8 h1 = hn::Sub(hn::AverageRound(a, b), hn::And(odd1, one));
-    const V8 h2 = hn::Sub(hn::AverageRound(c, e), hn::And(odd2, one));
-    // AverageRound(h1, h2) rounds up; that is right only when the two lost
-    // bits add a whole unit, i.e. both pairs were odd.
-    const V8 roundedUp = hn::AndNot(hn::And(odd1, odd2), hn::Xor(h1, h2));
-    return hn::Sub(hn::AverageRound(h1, h2), hn::And(roundedUp, one));
+    const V8 p = hn::AverageRound(a, b), q = hn::AverageRound(c, e);
+    const V8 odd = hn::Or(hn::Or(hn::Xor(p, q), hn::Xor(a, b)), hn::Xor(c, e));
+    return hn::Sub(hn::AverageRound(p, q), hn::And(odd, hn::Set(d, 1)));
 }
 
 void BlurRowInterior(const std::uint8_t* HWY_RESTRICT u, const std::uint8_t* HWY_RESTRICT l,
