@@ -8,8 +8,13 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "SkinSmoothFast.h"
+
 const std::vector<TOperationInfo>& Operations() {
-    static const std::vector<TOperationInfo> table = {};
+    static const std::vector<TOperationInfo> table = {
+        {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
+         [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
+    };
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include "BmpCodec.h"
 #include "ImageFile.h"
 #include "JpegCodec.h"
+#include "SkinSmooth.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(Cli, UsageErrorsExitWith2AndWriteNothing) {
         {a, "-d", out, "--format=jpeg"},
         {a, dir / "other/a.jpg", "-d", out},  // both would be out/a.jpg
         {a, a, "-d", out, "--format", "bmp"},
-        {"--smooth", a, "-o", out + "/x.bmp"},  // no operations exist yet
+        {"--smooth=3", a, "-o", out + "/x.bmp"},  // smoothing has no settings
         {"--bogus", a, "-o", out + "/x.bmp"},
         {"-x", a, "-o", out + "/x.bmp"},
     };
@@ -100,6 +101,24 @@ TEST_F(Cli, ConvertsOneFileByTheOutputsExtension) {
     TCliRun inPlace = RunCli({dir / "b.bmp", "-o", dir / "b.bmp"});
     EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
     EXPECT_TRUE(LoadPicture(dir / "b.bmp").SamePixels(picture));
+}
+
+TEST_F(Cli, SmoothingAppliesTheFullPipelineInTheGivenOrder) {
+    TBitmap once = picture;
+    SmoothPipelineLiteral(once);
+    TBitmap twice = once;
+    SmoothPipelineLiteral(twice);
+
+    TCliRun one = RunCli({"--smooth", dir / "b.bmp", "-o", dir / "out/once.bmp"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_TRUE(LoadPicture(dir / "out/once.bmp").SamePixels(once));
+
+    TCliRun two = RunCli({"--smooth", "--smooth", dir / "b.bmp", "-o", dir / "out/twice.jpg"});
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(ReadBytes(dir / "out/twice.jpg"), EncodeJpeg(twice, 85));
+
+    TCliRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--smooth"), std::string::npos) << help.out;
 }
 
 TEST_F(Cli, BatchWritesEveryGoodFileAndNamesEveryFailure) {
