@@ -74,6 +74,8 @@ int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& st
                 error = "内存不足";
             } catch (const std::exception& e) {
                 error = e.what();
+            } catch (...) {  // never let one file end the whole batch
+                error = "未知错误";
             }
             if (!error.empty()) {
                 ++failed;
