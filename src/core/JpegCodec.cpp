@@ -25,7 +25,7 @@ constexpr int kMaxScans = 500;
 // claim a picture of gigabytes. Even a flat picture needs far more than a
 // byte per 1024 pixels with Huffman coding, so a large picture claimed by
 // less than that is refused before its pixels are allocated.
-constexpr std::int64_t kPlausibilityCheckPixels = std::int64_t{1} << 26;
+constexpr std::int64_t kPlausibilityCheckPixels = std::int64_t{1} << 24;
 constexpr std::int64_t kMaxPixelsPerByte = 1024;
 
 struct TJpegErrors {
