@@ -24,7 +24,8 @@ constexpr int kMaxScans = 500;
 // libjpeg fills in whatever a cut-off file lacks, so a few hundred bytes can
 // claim a picture of gigabytes. Even a flat picture needs far more than a
 // byte per 1024 pixels with Huffman coding, so a large picture claimed by
-// less than that is refused before its pixels are allocated.
+// less than that is refused before its pixels are allocated. (Only a flat
+// picture in arithmetic coding gets below that, and is refused too.)
 constexpr std::int64_t kPlausibilityCheckPixels = std::int64_t{1} << 24;
 constexpr std::int64_t kMaxPixelsPerByte = 1024;
 
