@@ -79,6 +79,11 @@ struct TBmpLayout {
     TChannel red, green, blue;
     std::array<std::uint8_t, 256 * 3> palette{};  // B, G, R; missing entries black
     std::span<const std::uint8_t> pixels;        // from the pixel offset to the end
+
+    bool RunLength() const {
+        return compression == TCompression::Rle8 || compression == TCompression::Rle4 ||
+               compression == TCompression::Rle24;
+    }
 };
 
 constexpr std::uint16_t kMagicBM = 0x4D42, kMagicBA = 0x4142;
@@ -150,9 +155,7 @@ TBmpLayout ParseHeaders(std::span<const std::uint8_t> file) {
         case TCompression::Jpeg: depthOk = true; break;
     }
     if (!depthOk) Invalid();
-    const bool rle = L.compression == TCompression::Rle8 || L.compression == TCompression::Rle4 ||
-                     L.compression == TCompression::Rle24;
-    if (rle && L.topDown) Invalid();  // run-length files are bottom-up by definition
+    if (L.RunLength() && L.topDown) Invalid();  // run-length files are bottom-up by definition
 
     TBitmap::CheckSize(L.width, L.height);
 
@@ -322,8 +325,7 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> file) {
     const TBmpLayout L = ParseHeaders(file);
     if (L.compression == TCompression::Jpeg) return DecodeJpeg(L.pixels);
 
-    const bool rle = L.compression == TCompression::Rle8 || L.compression == TCompression::Rle4 ||
-                     L.compression == TCompression::Rle24;
+    const bool rle = L.RunLength();
     // Run-length data can leave most of a picture undefined, so a tiny file
     // may claim a huge one; allow generous compression but not absurd ratios.
     if (rle && L.width * L.height > std::max<std::int64_t>(std::int64_t{1} << 22,
