@@ -24,6 +24,12 @@ public:
         std::fprintf(stderr, "velumio-cli: %s: %s\n", job.input.c_str(), message.c_str());
         DrawLocked();
     }
+    void Interrupted(std::size_t skipped) {
+        std::lock_guard lock(mutex_);
+        if (progress_) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "velumio-cli: interrupted: %zu file%s not processed\n", skipped, skipped == 1 ? "" : "s");
+        progress_ = false;
+    }
     void Finished() {
         std::lock_guard lock(mutex_);
         ++done_;
@@ -48,7 +54,7 @@ private:
     std::mutex mutex_;
     std::size_t done_ = 0;
     const std::size_t total_;
-    const bool progress_;
+    bool progress_;
 };
 
 void RunJob(const TJob& job, const std::vector<TOperationStep>& steps) {
@@ -61,12 +67,18 @@ void RunJob(const TJob& job, const std::vector<TOperationStep>& steps) {
 
 }  // namespace
 
-int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& steps, unsigned threads, bool progress) {
+int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& steps, unsigned threads, bool progress,
+            const volatile std::sig_atomic_t* stop) {
     TReporter reporter(jobs.size(), progress);
     std::atomic<std::size_t> next{0};
     std::atomic<int> failed{0};
+    std::atomic<std::size_t> skipped{0};
     auto worker = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            if (*stop) {
+                ++skipped;
+                continue;
+            }
             std::string error;
             try {
                 RunJob(jobs[i], steps);
@@ -74,6 +86,8 @@ int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& st
                 error = "内存不足";
             } catch (const std::exception& e) {
                 error = e.what();
+            } catch (...) {  // never let one file end the whole batch
+                error = "未知错误";
             }
             if (!error.empty()) {
                 ++failed;
@@ -87,5 +101,6 @@ int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& st
     for (std::size_t t = 1; t < count; ++t) pool.emplace_back(worker);
     worker();  // the main thread is one of the workers
     for (std::thread& t : pool) t.join();
-    return failed;
+    if (skipped > 0) reporter.Interrupted(skipped);
+    return failed + static_cast<int>(skipped);
 }

@@ -1,10 +1,31 @@
 // velumio-cli: the program's operations on many files without the GUI.
 #include "BatchRunner.h"
 
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+// The first Ctrl-C (or termination request) lets the files being written
+// finish, so no output and no temporary file is left half-done; a second
+// one ends the program at once.
+void RequestStop(int) { stopRequested = 1; }
+
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     TCliOptions options;
@@ -22,6 +43,8 @@ int main(int argc, char** argv) {
         std::printf("velumio-cli %s\n", VELUMIO_VERSION);
         return 0;
     }
+    InstallStopHandlers();
     const bool progress = options.jobs.size() > 1 && ::isatty(STDERR_FILENO);
-    return RunJobs(options.jobs, options.steps, std::thread::hardware_concurrency(), progress) == 0 ? 0 : 1;
+    const int failed = RunJobs(options.jobs, options.steps, std::thread::hardware_concurrency(), progress, &stopRequested);
+    return failed == 0 ? 0 : 1;
 }

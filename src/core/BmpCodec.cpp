@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -39,10 +40,13 @@ enum class TCompression { Rgb, Rle8, Rle4, Rle24, Bitfields, Jpeg };
 
 // One colour channel of a bit-field pixel, widened to 8 bits by rounding
 // v * 255 / max (not by shifting, which would make a 5-bit white 248).
+// Channels of up to 16 bits go through a table, so the pixel loop does no
+// division.
 struct TChannel {
     std::uint32_t mask = 0;
     int shift = 0;
     std::uint64_t max = 0;
+    std::vector<std::uint8_t> table;
 
     static TChannel FromMask(std::uint32_t mask) {
         TChannel c;
@@ -51,12 +55,19 @@ struct TChannel {
         c.shift = std::countr_zero(mask);
         c.max = mask >> c.shift;
         if ((c.max & (c.max + 1)) != 0) Invalid();  // the bits must be contiguous
+        if (c.max <= 0xFFFF) {
+            c.table.resize(c.max + 1);
+            for (std::uint64_t v = 0; v <= c.max; ++v) c.table[v] = Widen(v, c.max);
+        }
         return c;
+    }
+    static std::uint8_t Widen(std::uint64_t v, std::uint64_t max) {
+        return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
     }
     std::uint8_t Extract(std::uint32_t px) const {
         if (max == 0) return 0;
-        std::uint64_t v = (px & mask) >> shift;
-        return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+        std::uint32_t v = (px & mask) >> shift;
+        return table.empty() ? Widen(v, max) : table[v];
     }
 };
 
@@ -68,6 +79,11 @@ struct TBmpLayout {
     TChannel red, green, blue;
     std::array<std::uint8_t, 256 * 3> palette{};  // B, G, R; missing entries black
     std::span<const std::uint8_t> pixels;        // from the pixel offset to the end
+
+    bool RunLength() const {
+        return compression == TCompression::Rle8 || compression == TCompression::Rle4 ||
+               compression == TCompression::Rle24;
+    }
 };
 
 constexpr std::uint16_t kMagicBM = 0x4D42, kMagicBA = 0x4142;
@@ -139,9 +155,7 @@ TBmpLayout ParseHeaders(std::span<const std::uint8_t> file) {
         case TCompression::Jpeg: depthOk = true; break;
     }
     if (!depthOk) Invalid();
-    const bool rle = L.compression == TCompression::Rle8 || L.compression == TCompression::Rle4 ||
-                     L.compression == TCompression::Rle24;
-    if (rle && L.topDown) Invalid();  // run-length files are bottom-up by definition
+    if (L.RunLength() && L.topDown) Invalid();  // run-length files are bottom-up by definition
 
     TBitmap::CheckSize(L.width, L.height);
 
@@ -311,8 +325,7 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> file) {
     const TBmpLayout L = ParseHeaders(file);
     if (L.compression == TCompression::Jpeg) return DecodeJpeg(L.pixels);
 
-    const bool rle = L.compression == TCompression::Rle8 || L.compression == TCompression::Rle4 ||
-                     L.compression == TCompression::Rle24;
+    const bool rle = L.RunLength();
     // Run-length data can leave most of a picture undefined, so a tiny file
     // may claim a huge one; allow generous compression but not absurd ratios.
     if (rle && L.width * L.height > std::max<std::int64_t>(std::int64_t{1} << 22,

@@ -74,7 +74,9 @@ void SetWriteFaultHookForTests(TWriteFaultHook hook) { FaultHook() = std::move(h
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     const EVelumioError cannotOpen("无法打开文件 " + path);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe given as a picture is refused below
+    // instead of waiting forever for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw cannotOpen;
     struct TCloser {
         int fd;

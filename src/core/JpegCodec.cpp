@@ -21,6 +21,14 @@ namespace {
 // a crafted file with thousands of them would take minutes.
 constexpr int kMaxScans = 500;
 
+// libjpeg fills in whatever a cut-off file lacks, so a few hundred bytes can
+// claim a picture of gigabytes. Even a flat picture needs far more than a
+// byte per 1024 pixels with Huffman coding, so a large picture claimed by
+// less than that is refused before its pixels are allocated. (Only a flat
+// picture in arithmetic coding gets below that, and is refused too.)
+constexpr std::int64_t kPlausibilityCheckPixels = std::int64_t{1} << 24;
+constexpr std::int64_t kMaxPixelsPerByte = 1024;
+
 struct TJpegErrors {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer is also ours
     std::jmp_buf jump;
@@ -118,6 +126,10 @@ TBitmap DecodeJpeg(std::span<const std::uint8_t> file) {
     if (!ok) ThrowJpegError(errors);
 
     TBitmap::CheckSize(cinfo.output_width, cinfo.output_height);
+    const std::int64_t pixels = std::int64_t{cinfo.output_width} * cinfo.output_height;
+    if (pixels > kPlausibilityCheckPixels && pixels > static_cast<std::int64_t>(file.size()) * kMaxPixelsPerByte)
+        throw EVelumioError("JPEG 文件数据过少，不足以构成 " + std::to_string(cinfo.output_width) + " × " +
+                            std::to_string(cinfo.output_height) + " 的图像");
     TBitmap out(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
 
     ok = Guarded(errors, [&] {

@@ -19,7 +19,9 @@ std::string JpegErrorMessage(int code);
 // carries Adobe's marker, as Adobe's applications write it). Warnings are
 // ignored, so data that ends early opens with what libjpeg fills in; errors
 // throw EVelumioError(JpegErrorMessage(code)). The size is checked against
-// TBitmap's limit before the pixels are allocated. Metadata is not applied.
+// TBitmap's limit, and a large picture against the file's length (a tiny
+// file cannot hold hundreds of megapixels), before the pixels are
+// allocated. Metadata is not applied.
 TBitmap DecodeJpeg(std::span<const std::uint8_t> file);
 
 // Encodes with jpeg_set_defaults (JFIF, YCbCr 4:2:0, standard Huffman tables,

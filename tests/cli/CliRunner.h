@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,8 @@ struct TCliLimits {
     int seconds = 60;
     long addressSpaceMb = 0;  // 0: none
     bool terminalStderr = false;
+    // Called while the child runs, every few milliseconds, with its id.
+    std::function<void(pid_t)> whileRunning;
 };
 
 inline void DrainInto(int fd, std::string& into) {
@@ -86,6 +89,7 @@ inline TCliRun RunCli(const std::vector<std::string>& args, const TCliLimits& li
         DrainInto(readErr, run.err);
         pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (limits.whileRunning) limits.whileRunning(pid);
         if (std::chrono::steady_clock::now() > deadline) {
             run.timedOut = true;
             ::kill(pid, SIGKILL);

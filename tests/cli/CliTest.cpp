@@ -187,3 +187,43 @@ TEST_F(Cli, ProgressBarOnlyOnATerminalAndForSeveralFiles) {
     EXPECT_EQ(one.exitCode, 0);
     EXPECT_EQ(one.err, "");
 }
+
+TEST_F(Cli, InterruptFinishesTheFilesInProgressAndStartsNoMore) {
+    // Many large enough inputs (links to one file) that the batch is still
+    // running when the first output appears.
+    WriteBytes(dir / "big.jpg", EncodeJpeg(TestPicture(1200, 900, 4), 85));
+    std::vector<std::string> args;
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        std::string link = dir / ("in" + std::to_string(i) + ".jpg");
+        fs::create_symlink(dir / "big.jpg", link);
+        args.push_back(link);
+    }
+    args.insert(args.end(), {"-d", dir / "out", "--format", "bmp"});
+
+    bool signalled = false;
+    TCliLimits limits;
+    limits.whileRunning = [&](pid_t pid) {
+        if (!signalled && !fs::is_empty(dir.Path() / "out")) {
+            ::kill(pid, SIGINT);
+            signalled = true;
+        }
+    };
+    TCliRun run = RunCli(args, limits);
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_NE(run.err.find("velumio-cli: interrupted: "), std::string::npos) << run.err;
+
+    // What was written is complete; nothing else is there.
+    const TBitmap expected = DecodeJpeg(ReadBytes(dir / "big.jpg"));
+    int written = 0;
+    for (const auto& e : fs::directory_iterator(dir.Path() / "out")) {
+        ++written;
+        const std::string name = e.path().filename().string();
+        ASSERT_EQ(name.rfind("in", 0), 0u) << name;
+        EXPECT_TRUE(LoadPicture(e.path().string()).SamePixels(expected)) << name;
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, count);
+}

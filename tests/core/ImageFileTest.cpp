@@ -85,6 +85,8 @@ TEST(ImageFile, LoadPictureMessagesAndTheMendedFolderCase) {
     EXPECT_EQ(LoadError(dir / "old.bmp/"), "未知图片文件扩展(.)");
     fs::create_directory(dir.Path() / "folder.bmp");
     EXPECT_EQ(LoadError(dir / "folder.bmp"), "无法打开文件 " + dir / "folder.bmp");
+    ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+    EXPECT_EQ(LoadError(dir / "pipe.jpg"), "无法打开文件 " + dir / "pipe.jpg") << "a pipe without a writer";
     EXPECT_EQ(LoadError(dir / "jpeg-inside.bmp"), kInvalidBmpMessage);
     EXPECT_EQ(LoadError(dir / "bmp-inside.jpg").rfind("JPEG 错误 #", 0), 0u);
 }

@@ -223,6 +223,13 @@ TEST(DecodeJpeg, HugeHeaderIsRefusedBeforeAllocating) {
     }
     const long before = PeakRssMb();
     EXPECT_NE(MessageOf(file).find("60000 × 60000"), std::string::npos) << MessageOf(file);
+    // 400 megapixels is within the limit, but not from a file of a few
+    // hundred bytes, which libjpeg would pad out to 1.2 GB of grey.
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        file[at] = 20000 >> 8;
+        file[at + 1] = 20000 & 0xFF;
+    }
+    EXPECT_NE(MessageOf(file).find("20000 × 20000"), std::string::npos) << MessageOf(file);
     EXPECT_LT(PeakRssMb() - before, 100);
 }
 
