@@ -1,6 +1,7 @@
 // Skin smoothing speed on one 6000 x 4000 portrait-like image: the literal
 // pipeline, the fast engine on one and two threads, and a plain memcpy of the
-// image as the floor. After the runs the ratios are printed.
+// image as the floor. Before the runs the engine's temporary memory is
+// measured; after them the ratios are printed.
 //
 //   build/bench/velumio-bench                                  (all, about a minute)
 //   build/bench/velumio-bench --benchmark_filter='Fast|Memcpy'   (seconds)
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "Bitmap.h"
 #include "SkinSmooth.h"
@@ -116,11 +119,31 @@ private:
     std::map<std::string, double> times_;
 };
 
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The engine's working memory, seen from outside: how far one run on two
+// threads raises the process's peak resident size. Done before any other run,
+// so nothing freed earlier can be reused and hide an allocation.
+void PrintTemporaryMemory() {
+    TBitmap work = Portrait();
+    const long before = PeakResidentKiB();
+    SmoothPipeline(work, {}, 2);
+    const long grown = PeakResidentKiB() - before;
+    const double pixels = static_cast<double>(kWidth) * kHeight;
+    std::printf("Fast engine, 2 threads: peak resident size grew by %ld KiB = %.3f bytes per pixel\n\n", grown,
+                grown * 1024.0 / pixels);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    PrintTemporaryMemory();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -31,7 +31,10 @@ constexpr int kLag = kRadius;                      // pass p runs kLag rows behi
 constexpr int kLastLag = kLag * (kPasses - 1);     // rows between pass 1 and pass 8
 constexpr int kRing = kRadius + 1;                 // rows y - 3 .. y of one pass
 constexpr int kKeep = kRadius + 1;                 // rows 0..3, read again at the far edge
-constexpr int kSharedRing = 32;                    // final rows handed between the threads
+// Final rows handed between the threads. With only a few dozen the threads
+// run in lock step and every hiccup of one stalls the other; 128 rows cost
+// 128 W bytes per plane and keep both busy.
+constexpr int kSharedRing = 128;
 constexpr int kBlendLag = kSharedRing / 2;         // a thread blends its rows this far behind
 
 int ClampIndex(int i, int n) { return i < 0 ? 0 : (i > n - 1 ? n - 1 : i); }
@@ -170,17 +173,17 @@ public:
         int next = k;  // own row to blend next
         auto blendOwn = [&]() {
             const int row = next;
-            WaitFor([&] { return produced_[other].load(std::memory_order_acquire) > row; });
+            WaitFor([&] { return produced_[other].value.load(std::memory_order_acquire) > row; });
             MaskBlendRow(image_.ScanLine(row), chains_[0]->FinalRow(row), chains_[1]->FinalRow(row), image_.Width());
             next += 2;
-            blended_[k].store(next, std::memory_order_release);
+            blended_[k].value.store(next, std::memory_order_release);
         };
         for (int t = 0; t < chain.Steps(); ++t) {
             const int y = chain.FinalRowOfStep(t);
-            if (y >= ring) WaitFor([&] { return blended_[other].load(std::memory_order_acquire) > y - ring; });
+            if (y >= ring) WaitFor([&] { return blended_[other].value.load(std::memory_order_acquire) > y - ring; });
             chain.Step(t);
             if (y < 0) continue;
-            produced_[k].store(y + 1, std::memory_order_release);
+            produced_[k].value.store(y + 1, std::memory_order_release);
             while (next < h && next <= y - kBlendLag) blendOwn();
         }
         while (next < h) blendOwn();
@@ -189,8 +192,13 @@ public:
 private:
     TBitmap& image_;
     TBlurChain* chains_[2];
-    std::atomic<int> produced_[2] = {0, 0};  // final rows out of each chain
-    std::atomic<int> blended_[2] = {0, 1};   // each thread's next own row to blend
+    // Each counter on a cache line of its own: both threads poll the other's
+    // counters once a row, and sharing one line doubled the time.
+    struct alignas(64) TCounter {
+        std::atomic<int> value;
+    };
+    TCounter produced_[2] = {{0}, {0}};  // final rows out of each chain
+    TCounter blended_[2] = {{0}, {1}};   // each thread's next own row to blend
 };
 
 }  // namespace

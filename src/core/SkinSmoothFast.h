@@ -6,7 +6,7 @@
 // eight in-place blur passes of each blurred plane run as a wavefront, each
 // pass three rows behind the one before, over a small ring of rows; the blend
 // of a row is done as soon as both blurred planes have it. The two planes are
-// independent and run on two threads. Temporaries: about 200 rows of W bytes,
+// independent and run on two threads. Temporaries: about 400 rows of W bytes,
 // whatever the height.
 #pragma once
 
