@@ -4,6 +4,7 @@
 // measured; after them the ratios are printed.
 //
 //   build/bench/velumio-bench                                  (all, about a minute)
+//   build/bench/velumio-bench --benchmark_filter='Smooth|Memcpy' --benchmark_repetitions=5
 //   build/bench/velumio-bench --benchmark_filter='Fast|Memcpy'   (seconds)
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -89,26 +91,32 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Remembers each run's time per iteration for the ratios.
+// Remembers each run's time per iteration for the ratios: the median over
+// --benchmark_repetitions when given, since a shared machine's memcpy alone
+// varies by a tenth from one repetition to the next.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[run.run_name.str()].push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintRatios() const {
         auto get = [&](const char* name) {
             auto it = times_.find(name);
-            return it == times_.end() ? 0.0 : it->second;
+            if (it == times_.end()) return 0.0;
+            std::vector<double> t = it->second;
+            std::sort(t.begin(), t.end());
+            const std::size_t n = t.size();
+            return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
         };
         const double literal = get("BM_SmoothLiteral/real_time");
         const double one = get("BM_SmoothFast/threads:1/real_time");
         const double two = get("BM_SmoothFast/threads:2/real_time");
         const double floor = get("BM_Memcpy/real_time");
-        std::printf("\nRatios (%d x %d):\n", kWidth, kHeight);
+        std::printf("\nRatios of median times (%d x %d):\n", kWidth, kHeight);
         if (literal > 0 && one > 0) std::printf("  literal / fast, 1 thread:  %7.1f\n", literal / one);
         if (literal > 0 && two > 0) std::printf("  literal / fast, 2 threads: %7.1f\n", literal / two);
         if (one > 0 && floor > 0) std::printf("  fast, 1 thread / memcpy:   %7.2f\n", one / floor);
@@ -116,7 +124,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 long PeakResidentKiB() {

@@ -1,6 +1,7 @@
 // The fast smoothing engine: the literal pipeline rescheduled as one stream
 // over the image (see SkinSmoothFast.h). The hot loops are the row kernels of
-// SkinSmoothKernels.cpp; this file decides which rows they see.
+// SkinSmoothKernels.cpp (and SkinSmoothVbmi.cpp where the CPU has AVX-512
+// VBMI); this file decides which rows they see.
 //
 // Why a pass can be streamed: BoxBlurDiagonal(3) writes row y from rows u and
 // l only. For y >= 3, u = y - 3 is already this pass's output and l is either

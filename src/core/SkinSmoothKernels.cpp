@@ -1,7 +1,8 @@
 // SIMD row kernels of the fast smoothing engine (declared in
 // SkinSmoothRows.h), compiled for every instruction set Highway targets and
-// chosen at run time. Each must equal its scalar formula bit for bit; the
-// engine's equivalence tests run them on every target this CPU has.
+// chosen at run time; on CPUs with AVX-512 VBMI the two byte-shuffling ones
+// give way to SkinSmoothVbmi.cpp. Each must equal its scalar formula bit for
+// bit; the engine's equivalence tests run them on every target this CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "SkinSmoothKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -182,21 +183,26 @@ void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t*
     HWY_DYNAMIC_DISPATCH(BlurRowInterior)(u, l, out, w);
 }
 
+namespace {
+constexpr const char* kVbmiName = "AVX512_VBMI";
+std::int64_t forcedTarget = 0;           // 0: Highway picks the best
+bool useVbmi = vbmi::Supported();        // the hand-written kernels, for the two that shuffle bytes
+}  // namespace
+
 void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst) {
+    if (useVbmi) return vbmi::GreenRow(bgr, w, invert, dst);
     HWY_DYNAMIC_DISPATCH(GreenRow)(bgr, w, invert, dst);
 }
 
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w) {
+    if (useVbmi) return vbmi::MaskBlendRow(bgr, a, b, w);
     HWY_DYNAMIC_DISPATCH(MaskBlendRow)(bgr, a, b, w);
-}
-
-namespace {
-std::int64_t forcedTarget = 0;  // 0: Highway picks the best
 }
 
 std::vector<std::string> KernelTargets() {
     hwy::SetSupportedTargetsForTest(0);
     std::vector<std::string> names;
+    if (vbmi::Supported()) names.emplace_back(kVbmiName);  // Highway's best for the blur, VBMI for the rest
     // Lower bits are better targets: the list comes out best first.
     for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) names.emplace_back(hwy::TargetName(target));
     hwy::SetSupportedTargetsForTest(forcedTarget);
@@ -206,6 +212,7 @@ std::vector<std::string> KernelTargets() {
 void UseKernelTarget(const std::string& name) {
     hwy::SetSupportedTargetsForTest(0);
     forcedTarget = 0;
+    useVbmi = vbmi::Supported() && (name.empty() || name == kVbmiName);
     for (std::int64_t target : hwy::SupportedAndGeneratedTargets())
         if (name == hwy::TargetName(target)) forcedTarget = target;
     hwy::SetSupportedTargetsForTest(forcedTarget);

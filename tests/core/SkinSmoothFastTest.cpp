@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -130,7 +131,8 @@ TEST(SkinSmoothFast, EverySmallSizeOnEveryInstructionSet) {
 TEST(SkinSmoothFast, SizesAroundVectorWidthsOnEveryInstructionSet) {
     const int sizes[][2] = {{21, 9},   {22, 60},  {23, 7},   {37, 70},  {38, 5},   {39, 61},  {69, 33},
                             {70, 64},  {71, 4},   {133, 57}, {134, 3},  {135, 90}, {197, 41}, {1, 300},
-                            {300, 1},  {2, 257},  {257, 2},  {5, 67},   {67, 5},   {101, 77}, {257, 130}};
+                            {300, 1},  {2, 257},  {257, 2},  {5, 67},   {67, 5},   {101, 77}, {257, 130},
+                            {43, 9},   {50, 12},  {63, 20},  {107, 8},  {127, 11}, {128, 6},  {171, 13}};
     const std::vector<std::string> targets = skinsmooth::KernelTargets();
     int i = 0;
     for (auto& s : sizes) {
@@ -144,6 +146,42 @@ TEST(SkinSmoothFast, SizesAroundVectorWidthsOnEveryInstructionSet) {
 TEST(SkinSmoothFast, MegapixelImages) {
     ExpectSameAsLiteral(MakeImage(1601, 1203, Kind::Portrait, 11), "1601x1203 portrait");
     ExpectSameAsLiteral(MakeImage(1203, 1601, Kind::Noise, 12), "1203x1601 noise", {""}, {2});
+}
+
+// Past 16-bit coordinates: row and column arithmetic must not wrap.
+TEST(SkinSmoothFast, ImagesBeyond65535PixelsAcross) {
+    ExpectSameAsLiteral(MakeImage(70001, 3, Kind::Noise, 21), "70001x3 noise");
+    ExpectSameAsLiteral(MakeImage(5, 70001, Kind::Edges, 22), "5x70001 edges");
+}
+
+// The blend row kernel against its per-byte formula for every combination of
+// green byte and the two blurred planes' bytes, the other two channels
+// running through all values alongside, on every instruction set.
+TEST(SkinSmoothFast, MaskBlendRowMatchesTheFormulaForEveryInput) {
+    const int n = 1 << 24;
+    std::vector<std::uint8_t> a(n), b(n), source(3 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int g = i >> 16;
+        a[i] = static_cast<std::uint8_t>(i >> 8);
+        b[i] = static_cast<std::uint8_t>(i);
+        source[3 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + g);
+        source[3 * static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(g);
+        source[3 * static_cast<std::size_t>(i) + 2] = static_cast<std::uint8_t>(i * 13 + (i >> 8));
+    }
+    std::vector<std::uint8_t> want = source;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        const int m = skinsmooth::MaskLevel(source[3 * i + 1], a[i], b[i]);
+        for (int c = 0; c < 3; ++c) want[3 * i + c] = static_cast<std::uint8_t>(skinsmooth::BlendedByte(source[3 * i + c], m));
+    }
+    TBestTarget restore;
+    for (const std::string& target : skinsmooth::KernelTargets()) {
+        skinsmooth::UseKernelTarget(target);
+        std::vector<std::uint8_t> got = source;
+        skinsmooth::MaskBlendRow(got.data(), a.data(), b.data(), n);
+        const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+        ASSERT_TRUE(diff.first == got.end()) << target << ": byte " << (diff.first - got.begin()) << " is "
+                                              << int(*diff.first) << ", not " << int(*diff.second);
+    }
 }
 
 TEST(SkinSmoothFast, ProgressPositionsInOrder) {
