@@ -56,17 +56,6 @@ void Reset(benchmark::State& state, TBitmap& work) {
     state.ResumeTiming();
 }
 
-void BM_SmoothLiteral(benchmark::State& state) {
-    TBitmap work = Portrait();
-    for (auto _ : state) {
-        Reset(state, work);
-        SmoothPipelineLiteral(work);
-        benchmark::DoNotOptimize(work.Bits());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes(work)));
-}
-BENCHMARK(BM_SmoothLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_SmoothFast(benchmark::State& state) {
     TBitmap work = Portrait();
     const int threads = static_cast<int>(state.range(0));
@@ -90,6 +79,19 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes(source)));
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Last, so that no fast run is measured right after its seconds of passes
+// over hundreds of megabytes of copies.
+void BM_SmoothLiteral(benchmark::State& state) {
+    TBitmap work = Portrait();
+    for (auto _ : state) {
+        Reset(state, work);
+        SmoothPipelineLiteral(work);
+        benchmark::DoNotOptimize(work.Bits());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes(work)));
+}
+BENCHMARK(BM_SmoothLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Remembers each run's time per iteration for the ratios: the median over
 // --benchmark_repetitions when given, since a shared machine's memcpy alone
