@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -152,8 +154,45 @@ void WaitFor(Ready ready) {
         if (i > 64) std::this_thread::yield();
 }
 
-void RunSerial(TBitmap& image, TBlurChain& blurred, TBlurChain& blurredInverse) {
+// The positions after 10, each reported once its share of the stream's steps
+// is done (91 only at the very end). Reported on the calling thread; a
+// callback that throws is not called again and its exception is rethrown once
+// the stream is through, so the other thread is never left waiting.
+class TProgress {
+public:
+    TProgress(const std::function<void(int)>& callback, int steps) : callback_(callback), steps_(steps) {}
+
+    void StepDone(int t) {
+        while (next_ < kCount - 1 && static_cast<long long>(t + 1) * 100 >= static_cast<long long>(kPositions[next_]) * steps_)
+            Report(kPositions[next_++]);
+    }
+    void Finish() {
+        while (next_ < kCount) Report(kPositions[next_++]);
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    static constexpr int kPositions[] = {20, 50, 51, 61, 81, 91};
+    static constexpr int kCount = static_cast<int>(std::size(kPositions));
+
+    void Report(int position) {
+        if (!callback_ || error_) return;
+        try {
+            callback_(position);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+    }
+
+    const std::function<void(int)>& callback_;
+    int steps_;
+    int next_ = 0;
+    std::exception_ptr error_;
+};
+
+void RunSerial(TBitmap& image, TBlurChain& blurred, TBlurChain& blurredInverse, TProgress& progress) {
     for (int t = 0; t < blurred.Steps(); ++t) {
+        progress.StepDone(t - 1);
         blurred.Step(t);
         blurredInverse.Step(t);
         int y = blurred.FinalRowOfStep(t);
@@ -168,7 +207,8 @@ class TParallelRun {
 public:
     TParallelRun(TBitmap& image, TBlurChain& a, TBlurChain& b) : image_(image), chains_{&a, &b} {}
 
-    void Worker(int k) {
+    // progress: on the calling thread's worker only.
+    void Worker(int k, TProgress* progress = nullptr) {
         TBlurChain& chain = *chains_[k];
         const int other = 1 - k, ring = chain.FinalRing(), h = image_.Height();
         int next = k;  // own row to blend next
@@ -182,6 +222,7 @@ public:
         for (int t = 0; t < chain.Steps(); ++t) {
             const int y = chain.FinalRowOfStep(t);
             if (y >= ring) WaitFor([&] { return blended_[other].value.load(std::memory_order_acquire) > y - ring; });
+            if (progress) progress->StepDone(t - 1);
             chain.Step(t);
             if (y < 0) continue;
             produced_[k].value.store(y + 1, std::memory_order_release);
@@ -205,30 +246,29 @@ private:
 }  // namespace
 
 void SmoothPipeline(TBitmap& image, const std::function<void(int position)>& progress, int threads) {
-    auto report = [&](int position) {
-        if (progress) progress(position);
-    };
-    report(10);
-    if (!image.Empty()) {
-        const int ring = threads >= 2 ? kSharedRing : kRing;
-        TBlurChain blurred(image, false, ring);
-        TBlurChain blurredInverse(image, true, ring);
-        if (threads >= 2) {
-            TParallelRun run(image, blurred, blurredInverse);
-            std::thread helper;
-            try {
-                helper = std::thread([&run] { run.Worker(1); });
-            } catch (const std::system_error&) {
-            }
-            if (helper.joinable()) {
-                run.Worker(0);
-                helper.join();
-            } else {
-                RunSerial(image, blurred, blurredInverse);
-            }
-        } else {
-            RunSerial(image, blurred, blurredInverse);
+    if (progress) progress(10);
+    if (image.Empty()) {
+        TProgress(progress, 1).Finish();
+        return;
+    }
+    const int ring = threads >= 2 ? kSharedRing : kRing;
+    TBlurChain blurred(image, false, ring);
+    TBlurChain blurredInverse(image, true, ring);
+    TProgress stream(progress, blurred.Steps());
+    std::thread helper;
+    TParallelRun run(image, blurred, blurredInverse);
+    if (threads >= 2) {
+        try {
+            helper = std::thread([&run] { run.Worker(1); });
+        } catch (const std::system_error&) {
+            // No second thread to be had: the serial stream gives the same bytes.
         }
     }
-    for (int position : {20, 50, 51, 61, 81, 91}) report(position);
+    if (helper.joinable()) {
+        run.Worker(0, &stream);
+        helper.join();
+    } else {
+        RunSerial(image, blurred, blurredInverse, stream);
+    }
+    stream.Finish();
 }

@@ -16,8 +16,8 @@
 
 // Smooths image in place. progress (may be empty) is called on the calling
 // thread with 10, 20, 50, 51, 61, 81, 91 in this order: 10 when the work
-// starts, the others when the steps they stand for are done; the stream
-// finishes all of them together, at the end. threads: 1 or 2 (more are not
-// used). Throws EVelumioError, with the image unchanged, when the working
-// rows cannot be allocated.
+// starts, each of the others once that share of the stream is done, 91 at the
+// end. threads: 1 or 2 (more are not used). Throws EVelumioError, with the
+// image unchanged, when the working rows cannot be allocated; an exception
+// from progress comes out after the image is smoothed.
 void SmoothPipeline(TBitmap& image, const std::function<void(int position)>& progress = {}, int threads = 2);

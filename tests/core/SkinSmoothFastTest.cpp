@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,41 @@ TEST(SkinSmoothFast, ProgressPositionsInOrder) {
             EXPECT_EQ(image.Height(), h);
         }
     }
+}
+
+// The bar moves with the work: a position is reported once its share of the
+// rows is done, not all of them at the end.
+TEST(SkinSmoothFast, ProgressFollowsTheRowsDone) {
+    const TBitmap original = MakeImage(64, 200, Kind::Noise, 6);
+    TBitmap image = original;
+    std::vector<std::pair<int, int>> rowsDone;  // position, rows already changed
+    SmoothPipeline(image, [&](int position) {
+        int changed = 0;
+        for (int y = 0; y < image.Height(); ++y)
+            changed += std::memcmp(image.ScanLine(y), original.ScanLine(y), 3 * image.Width()) != 0;
+        rowsDone.emplace_back(position, changed);
+    }, 1);
+    ASSERT_EQ(rowsDone.size(), 7u);
+    EXPECT_EQ(rowsDone.front().second, 0);  // 10: nothing done yet
+    for (std::size_t i = 1; i < rowsDone.size(); ++i) EXPECT_GE(rowsDone[i].second, rowsDone[i - 1].second);
+    EXPECT_GT(rowsDone[2].second, 0) << "at 50";
+    EXPECT_LT(rowsDone[5].second, 200) << "at 81";
+    EXPECT_EQ(rowsDone.back().second, 200) << "at 91";
+}
+
+// A progress callback that throws does not leave the second thread waiting.
+TEST(SkinSmoothFast, ThrowingProgressStillSmoothsAndThenThrows) {
+    const TBitmap original = MakeImage(40, 300, Kind::Portrait, 8);
+    TBitmap want = original;
+    SmoothPipelineLiteral(want);
+    TBitmap image = original;
+    int calls = 0;
+    EXPECT_THROW(SmoothPipeline(image, [&](int position) {
+        ++calls;
+        if (position == 50) throw std::runtime_error("painting failed");
+    }, 2), std::runtime_error);
+    EXPECT_EQ(calls, 3);  // 10, 20, 50
+    EXPECT_TRUE(image.SamePixels(want));
 }
 
 }  // namespace
