@@ -21,6 +21,7 @@
 #include "Bitmap.h"
 #include "SkinSmooth.h"
 #include "SkinSmoothFast.h"
+#include "SkinSmoothRows.h"
 
 namespace {
 
@@ -67,6 +68,24 @@ void BM_SmoothFast(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes(work)));
 }
 BENCHMARK(BM_SmoothFast)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on each instruction set this CPU runs, for machines without the
+// best one. Registered in main, once the CPU is known.
+void SmoothFastOn(benchmark::State& state, const std::string& target) {
+    skinsmooth::UseKernelTarget(target);
+    BM_SmoothFast(state);
+    skinsmooth::UseKernelTarget("");
+}
+
+void RegisterPerTarget() {
+    for (const std::string& target : skinsmooth::KernelTargets())
+        benchmark::RegisterBenchmark(("BM_SmoothFastOn/" + target).c_str(), SmoothFastOn, target)
+            ->ArgName("threads")
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+}
 
 void BM_Memcpy(benchmark::State& state) {
     const TBitmap& source = Portrait();
@@ -153,6 +172,7 @@ void PrintTemporaryMemory() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterPerTarget();
     PrintTemporaryMemory();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
