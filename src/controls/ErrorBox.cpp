@@ -12,6 +12,11 @@ public:
                         QMessageBox::Ok);
         box.exec();
     }
+    void ShowMessage(const std::string& text) override {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velumio"), QString::fromStdString(text));
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+    }
 };
 
 TModalErrorBox modalBox;
@@ -32,3 +37,5 @@ IErrorReporter* SetErrorReporter(IErrorReporter* reporter) {
 }
 
 void ReportError(std::string_view message) { current->ShowError(ErrorBoxText(message)); }
+
+void ShowMessage(std::string_view text) { current->ShowMessage(std::string(text)); }

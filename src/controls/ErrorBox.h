@@ -13,12 +13,14 @@
 // above 0x2E exactly when the last code point (or UTF-16 code unit) is.
 std::string ErrorBoxText(std::string_view message);
 
-// Where errors go. The default shows a modal box (caption "Velumio", error
-// icon, one OK button); tests put a recorder in its place.
+// Where errors and the program's own modal messages go. The default shows a
+// modal box (caption "Velumio", one OK button; the error icon for errors);
+// tests put a recorder in its place.
 class IErrorReporter {
 public:
     virtual ~IErrorReporter() = default;
     virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // Installs a reporter (nullptr restores the modal box) and returns the one
@@ -27,6 +29,10 @@ IErrorReporter* SetErrorReporter(IErrorReporter* reporter);
 
 // Shows message, through ErrorBoxText, in the current reporter.
 void ReportError(std::string_view message);
+
+// The toolkit's ShowMessage: the text exactly as given, in a modal box with
+// one "确定" button; returns when the user has closed it.
+void ShowMessage(std::string_view text);
 
 // Runs an event handler; EVelumioError and every other std::exception are
 // reported instead of escaping into the event loop.

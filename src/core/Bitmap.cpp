@@ -11,14 +11,15 @@ constexpr std::size_t kAlign = 64;
 
 void TBitmap::FreeAligned::operator()(std::uint8_t* p) const noexcept { std::free(p); }
 
-TBitmap::Buffer TBitmap::Allocate(std::size_t bytes) {
+TBitmap::Buffer TBitmap::Allocate(std::size_t bytes, bool zero) {
     if (bytes == 0) return Buffer();
     // Round up so aligned_alloc's size rule holds; the slack also lets vector
     // code load a full register at the end of the last row.
     std::size_t rounded = (bytes + kAlign + kAlign - 1) / kAlign * kAlign;
     auto* p = static_cast<std::uint8_t*>(std::aligned_alloc(kAlign, rounded));
     if (!p) throw EVelumioError("内存不足，无法分配 " + std::to_string(bytes / (1024 * 1024)) + " MB 的图像");
-    std::memset(p, 0, rounded);
+    if (zero) std::memset(p, 0, rounded);
+    else std::memset(p + bytes, 0, rounded - bytes);  // the slack past the last row
     return Buffer(p);
 }
 
@@ -32,6 +33,19 @@ void TBitmap::CheckSize(std::int64_t width, std::int64_t height) {
 
 TBitmap::TBitmap(int width, int height) { SetSize(width, height); }
 
+TBitmap TBitmap::Uninitialized(int width, int height) {
+    CheckSize(width, height);
+    TBitmap bitmap;
+    bitmap.stride_ = StrideFor(width);
+    bitmap.data_ = Allocate(static_cast<std::size_t>(bitmap.stride_) * static_cast<std::size_t>(height), false);
+    bitmap.width_ = width;
+    bitmap.height_ = height;
+    const std::size_t row = static_cast<std::size_t>(width) * 3, pad = static_cast<std::size_t>(bitmap.stride_) - row;
+    if (pad)
+        for (int y = 0; y < height; ++y) std::memset(bitmap.ScanLine(y) + row, 0, pad);
+    return bitmap;
+}
+
 TBitmap::TBitmap(const TBitmap& other) { *this = other; }
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
@@ -43,7 +57,7 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this == &other) return *this;
     std::size_t bytes = static_cast<std::size_t>(other.stride_) * static_cast<std::size_t>(other.height_);
-    Buffer fresh = Allocate(bytes);
+    Buffer fresh = Allocate(bytes, false);  // every byte is copied over
     if (bytes) std::memcpy(fresh.get(), other.data_.get(), bytes);
     data_ = std::move(fresh);
     width_ = other.width_;

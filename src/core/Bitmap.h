@@ -29,6 +29,10 @@ public:
 
     TBitmap() = default;
     TBitmap(int width, int height);  // zero-filled
+    // A bitmap whose pixels the caller is about to write in full: the pixel
+    // bytes are left as the allocator gives them (the row padding is zero),
+    // which spares a pass over memory that would be overwritten anyway.
+    static TBitmap Uninitialized(int width, int height);
     TBitmap(const TBitmap& other);
     TBitmap(TBitmap&& other) noexcept;
     TBitmap& operator=(const TBitmap& other);
@@ -68,7 +72,7 @@ private:
         void operator()(std::uint8_t* p) const noexcept;
     };
     using Buffer = std::unique_ptr<std::uint8_t[], FreeAligned>;
-    static Buffer Allocate(std::size_t bytes);
+    static Buffer Allocate(std::size_t bytes, bool zero = true);
 
     int width_ = 0;
     int height_ = 0;

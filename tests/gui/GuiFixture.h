@@ -19,7 +19,9 @@
 class TRecordedErrors : public IErrorReporter {
 public:
     void ShowError(const std::string& text) override { Messages.push_back(text); }
-    std::vector<std::string> Messages;
+    void ShowMessage(const std::string& text) override { Notices.push_back(text); }
+    std::vector<std::string> Messages;  // error boxes
+    std::vector<std::string> Notices;   // ShowMessage boxes
 };
 
 // Every test gets freshly created windows and no skin.
