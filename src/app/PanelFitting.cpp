@@ -1,6 +1,7 @@
 #include "PanelFitting.h"
 
 #include "FitRules.h"
+#include "FlatPanel.h"
 #include "Forms.h"
 #include "Image.h"
 #include "Unit1.h"
@@ -24,4 +25,15 @@ void MakePreviewBitmap(TBitmap& bitmap, const TImage& control) {
     if (bitmap.Width() != control.width() || bitmap.Height() != control.height())
         bitmap = TBitmap(control.width(), control.height());
     StretchNearest(working, bitmap);
+}
+
+TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image) {
+    auto* panel = new TFlatPanel(&dialog);
+    panel->SetBounds(0, 1, 489, 345);
+    panel->SetColor(QColor(192, 192, 192));
+    panel->SetColorHighLight(ColorFromBgr(33023));
+    panel->SetColorShadow(ColorFromBgr(33023));
+    image = new TImage(panel);
+    image->SetStretch(true);
+    return panel;
 }
