@@ -8,12 +8,42 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "SharpenFast.h"
 #include "SkinSmoothFast.h"
+
+#include <charconv>
+
+namespace {
+
+// A count of passes: decimal digits only, 1..kMaxSharpenPasses, so that a
+// slip of the keyboard cannot start hours of work.
+constexpr int kMaxSharpenPasses = 1000;
+
+int SharpenPasses(const std::string& value) {
+    if (value.empty()) return 1;
+    int passes = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, passes);
+    if (value[0] < '0' || value[0] > '9' || error != std::errc() || stop != end || passes < 1 ||
+        passes > kMaxSharpenPasses)
+        throw TUsageError("--sharpen=N: N must be a number of passes from 1 to " + std::to_string(kMaxSharpenPasses) +
+                          ", not \"" + value + "\"");
+    return passes;
+}
+
+}  // namespace
 
 const std::vector<TOperationInfo>& Operations() {
     static const std::vector<TOperationInfo> table = {
         {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
          [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
+        {"sharpen", TValueKind::Optional, "N", "N passes of 3x3 sharpening (default 1), as the sharpening dialog",
+         [](const std::string& value) -> TStep {
+             const int passes = SharpenPasses(value);
+             return [passes](TBitmap& b) {
+                 for (int i = 0; i < passes; ++i) b = Sharpen3x3Fast(b);
+             };
+         }},
     };
     return table;
 }
@@ -29,6 +59,8 @@ std::optional<TOperationStep> ParseOperation(const std::string& arg) {
         if (op.value == TValueKind::None && hasValue) throw TUsageError("--" + name + " takes no value");
         if (op.value == TValueKind::Required && (!hasValue || value.empty()))
             throw TUsageError("--" + name + " needs a value: --" + name + "=" + op.valueHint);
+        if (op.value == TValueKind::Optional && hasValue && value.empty())
+            throw TUsageError("--" + name + "= needs a value after '=': --" + name + "[=" + op.valueHint + "]");
         return TOperationStep{arg, op.make(value)};
     }
     return std::nullopt;
