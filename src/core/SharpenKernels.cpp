@@ -14,22 +14,45 @@ namespace sharpen {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Bytes are widened to 16-bit lanes: 16 c - n lies in -2040..4080.
+// Bytes are widened to 16-bit lanes: 17 c - (sum of the 3 x 3 block) lies
+// in -2295..4335.
 using D16 = hn::ScalableTag<std::int16_t>;
 using D8 = hn::Rebind<std::uint8_t, D16>;
 
 HWY_INLINE hn::Vec<D16> Widened(const std::uint8_t* p) { return hn::PromoteTo(D16(), hn::LoadU(D8(), p)); }
 
-// Lanes(D16) output bytes from byte i on. A pixel's neighbours in the same
-// channel are 3 bytes to either side.
-HWY_INLINE void SharpenBytes(const std::uint8_t* HWY_RESTRICT up, const std::uint8_t* HWY_RESTRICT mid,
-                             const std::uint8_t* HWY_RESTRICT down, std::uint8_t* HWY_RESTRICT out, int i) {
-    const auto above = hn::Add(hn::Add(Widened(up + i - 3), Widened(up + i)), Widened(up + i + 3));
-    const auto below = hn::Add(hn::Add(Widened(down + i - 3), Widened(down + i)), Widened(down + i + 3));
-    const auto beside = hn::Add(Widened(mid + i - 3), Widened(mid + i + 3));
-    const auto n = hn::Add(hn::Add(above, below), beside);
-    const auto v = hn::ShiftRight<3>(hn::Sub(hn::ShiftLeft<4>(Widened(mid + i)), n));
-    hn::StoreU(hn::DemoteTo(D8(), v), D8(), out + i);  // saturates to 0..255
+// Output bytes per chunk; the chunk's column sums stay in L1.
+constexpr int kChunk = 2048;
+// Room for the widest vector past a chunk's column sums (AVX-512: 32 lanes).
+constexpr int kSlack = 64;
+
+// Output bytes [first, last) of the row, last - first >= Lanes(D16). The
+// byte of the same channel in the next pixel is 3 bytes on, so the 3 x 3
+// block of byte i is the column sums at i - 3, i and i + 3; each column sum
+// is formed once and read three times.
+HWY_INLINE void SharpenChunk(const std::uint8_t* HWY_RESTRICT up, const std::uint8_t* HWY_RESTRICT mid,
+                             const std::uint8_t* HWY_RESTRICT down, std::uint8_t* HWY_RESTRICT out, int first,
+                             int last, std::int16_t* HWY_RESTRICT column) {
+    const D16 d;
+    const int n = static_cast<int>(hn::Lanes(d));
+    // column[k] = sum of the three rows at byte first - 3 + k.
+    const int columns = last - first + 6;
+    const std::uint8_t *u = up + first - 3, *m = mid + first - 3, *l = down + first - 3;
+    for (int k = 0;; k += n) {
+        if (k + n > columns) k = columns - n;  // the last vector overlaps: same sums again
+        hn::StoreU(hn::Add(hn::Add(Widened(u + k), Widened(m + k)), Widened(l + k)), d, column + k);
+        if (k + n == columns) break;
+    }
+    const int bytes = last - first;
+    for (int k = 0;; k += n) {  // the hot loop
+        if (k + n > bytes) k = bytes - n;
+        const auto block = hn::Add(hn::Add(hn::LoadU(d, column + k), hn::LoadU(d, column + k + 3)),
+                                   hn::LoadU(d, column + k + 6));
+        const auto c = Widened(mid + first + k);
+        const auto v = hn::ShiftRight<3>(hn::Sub(hn::Add(hn::ShiftLeft<4>(c), c), block));  // (16 c - n) >> 3
+        hn::StoreU(hn::DemoteTo(D8(), v), D8(), out + first + k);                          // saturates to 0..255
+        if (k + n == bytes) break;
+    }
 }
 
 void SharpenRow(const std::uint8_t* HWY_RESTRICT up, const std::uint8_t* HWY_RESTRICT mid,
@@ -40,16 +63,20 @@ void SharpenRow(const std::uint8_t* HWY_RESTRICT up, const std::uint8_t* HWY_RES
         out[end + i] = mid[end + i];
     }
     const int n = static_cast<int>(hn::Lanes(D16()));
-    int i = 3;
-    if (end - i >= n) {
-        // The hot loop.
-        for (; i + n <= end; i += n) SharpenBytes(up, mid, down, out, i);
-        if (i < end) SharpenBytes(up, mid, down, out, end - n);  // overlaps the last vector: same bytes again
+    if (end - 3 < n) {
+        for (int i = 3; i < end; ++i)
+            out[i] = SharpenedByte(mid[i], up[i - 3] + up[i] + up[i + 3] + mid[i - 3] + mid[i + 3] + down[i - 3] +
+                                               down[i] + down[i + 3]);
         return;
     }
-    for (; i < end; ++i)
-        out[i] = SharpenedByte(mid[i], up[i - 3] + up[i] + up[i + 3] + mid[i - 3] + mid[i + 3] + down[i - 3] +
-                                           down[i] + down[i + 3]);
+    HWY_ALIGN std::int16_t column[kChunk + 6 + kSlack];
+    for (int first = 3; first < end; first += kChunk) {
+        int last = first + kChunk < end ? first + kChunk : end;
+        // A short last chunk starts earlier instead: its first bytes are
+        // computed twice, to the same values.
+        const int start = last - first < n ? last - n : first;
+        SharpenChunk(up, mid, down, out, start, last, column);
+    }
 }
 
 }  // namespace HWY_NAMESPACE
