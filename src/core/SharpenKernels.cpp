@@ -21,10 +21,10 @@ using D8 = hn::Rebind<std::uint8_t, D16>;
 
 HWY_INLINE hn::Vec<D16> Widened(const std::uint8_t* p) { return hn::PromoteTo(D16(), hn::LoadU(D8(), p)); }
 
-// Output bytes per chunk; the chunk's column sums stay in L1.
+// Output bytes per chunk; the chunk's column sums stay in L1. Every vector
+// of a chunk lies inside it (the last one overlaps its neighbour instead of
+// running past the end), so nothing is read or written beyond the row.
 constexpr int kChunk = 2048;
-// Room for the widest vector past a chunk's column sums (AVX-512: 32 lanes).
-constexpr int kSlack = 64;
 
 // Output bytes [first, last) of the row, last - first >= Lanes(D16). The
 // byte of the same channel in the next pixel is 3 bytes on, so the 3 x 3
@@ -69,7 +69,7 @@ void SharpenRow(const std::uint8_t* HWY_RESTRICT up, const std::uint8_t* HWY_RES
                                                down[i] + down[i + 3]);
         return;
     }
-    HWY_ALIGN std::int16_t column[kChunk + 6 + kSlack];
+    HWY_ALIGN std::int16_t column[kChunk + 6];
     for (int first = 3; first < end; first += kChunk) {
         int last = first + kChunk < end ? first + kChunk : end;
         // A short last chunk starts earlier instead: its first bytes are
