@@ -1,6 +1,7 @@
 #include "PanelFitting.h"
 
 #include "FitRules.h"
+#include "FlatPanel.h"
 #include "Forms.h"
 #include "Image.h"
 #include "Unit1.h"
@@ -24,4 +25,13 @@ void MakePreviewBitmap(TBitmap& bitmap, const TImage& control) {
     if (bitmap.Width() != control.width() || bitmap.Height() != control.height())
         bitmap = TBitmap(control.width(), control.height());
     StretchNearest(working, bitmap);
+}
+
+TFlatPanel* NewPreviewPanel(TForm& dialog) {
+    auto* panel = new TFlatPanel(&dialog);
+    panel->SetBounds(0, 1, 489, 345);
+    panel->SetColor(QColor(192, 192, 192));
+    panel->SetColorHighLight(ColorFromBgr(33023));
+    panel->SetColorShadow(ColorFromBgr(33023));
+    return panel;
 }

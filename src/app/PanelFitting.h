@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 
 class QWidget;
+class TFlatPanel;
 class TForm;
 class TImage;
 
@@ -24,3 +25,8 @@ void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int 
 // Makes bitmap the control's size and fills it with a nearest-neighbour
 // reduction of the whole working image.
 void MakePreviewBitmap(TBitmap& bitmap, const TImage& control);
+
+// A dialog's preview frame as the dialogs are designed: Panel1 at Left 0,
+// Top 1, 489 x 345, silver with an orange frame (ColorHighLight and
+// ColorShadow 33023).
+TFlatPanel* NewPreviewPanel(TForm& dialog);

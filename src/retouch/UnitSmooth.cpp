@@ -12,11 +12,7 @@ TFormSmooth::TFormSmooth() {
     SetFixedBorder(true);
     SetClientSize(491, 404);
 
-    Panel1 = new TFlatPanel(this);
-    Panel1->SetBounds(0, 1, 489, 345);
-    Panel1->SetColor(QColor(192, 192, 192));
-    Panel1->SetColorHighLight(ColorFromBgr(33023));
-    Panel1->SetColorShadow(ColorFromBgr(33023));
+    Panel1 = NewPreviewPanel(*this);
 
     ImgMain = new TImage(Panel1);
     ImgMain->SetStretch(true);
@@ -52,15 +48,7 @@ void TFormSmooth::FormShow() {
 
 void TFormSmooth::BtnOKClick() {
     TFlatProgressBar& bar = *FlatProgressBar1;
-    bar.show();
-    bar.SetPosition(0);
-    bar.SetColor(QColor(0, 255, 0));
-    bar.repaint();
-    // Whatever stops the apply, the bar does not stay behind.
-    struct THideBar {
-        TFlatProgressBar& bar;
-        ~THideBar() { bar.hide(); }
-    } hideBar{bar};
+    const TProgressShown shown(bar, QColor(0, 255, 0));
 
     TBitmap result = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
     SmoothPipeline(result, [&bar](int position) { bar.SetPosition(position); });
