@@ -8,12 +8,23 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "RotateFast.h"
 #include "SkinSmoothFast.h"
 
 const std::vector<TOperationInfo>& Operations() {
     static const std::vector<TOperationInfo> table = {
         {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
          [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
+        {"rotate", TValueKind::Required, "90|180|270",
+         "turn clockwise by that many degrees",
+         [](const std::string& value) -> TStep {
+             const TTurn turn = value == "90"    ? TTurn::Clockwise
+                                : value == "180" ? TTurn::HalfTurn
+                                : value == "270" ? TTurn::CounterClockwise
+                                                 : throw TUsageError("--rotate takes 90, 180 or 270 (degrees clockwise), not \"" +
+                                                                     value + "\"");
+             return [turn](TBitmap& b) { b = Turned(b, turn); };
+         }},
     };
     return table;
 }
