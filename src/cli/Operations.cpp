@@ -8,6 +8,7 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "RotateFast.h"
 #include "SharpenFast.h"
 #include "SkinSmoothFast.h"
 
@@ -43,6 +44,16 @@ const std::vector<TOperationInfo>& Operations() {
              return [passes](TBitmap& b) {
                  for (int i = 0; i < passes; ++i) b = Sharpen3x3Fast(b);
              };
+         }},
+        {"rotate", TValueKind::Required, "90|180|270",
+         "turn clockwise by that many degrees",
+         [](const std::string& value) -> TStep {
+             const TTurn turn = value == "90"    ? TTurn::Clockwise
+                                : value == "180" ? TTurn::HalfTurn
+                                : value == "270" ? TTurn::CounterClockwise
+                                                 : throw TUsageError("--rotate takes 90, 180 or 270 (degrees clockwise), not \"" +
+                                                                     value + "\"");
+             return [turn](TBitmap& b) { b = Turned(b, turn); };
          }},
     };
     return table;
