@@ -8,12 +8,34 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "Adjust.h"
+#include "AdjustFast.h"
 #include "SkinSmoothFast.h"
+
+namespace {
+
+// "B,C,S": the adjustment dialog's three boxes, each text read as the dialog
+// reads it (not a number: 0; beyond -100..100: limited).
+TStep MakeAdjust(const std::string& value) {
+    std::vector<std::string> fields(1);
+    for (char ch : value) {
+        if (ch == ',') fields.emplace_back();
+        else fields.back() += ch;
+    }
+    if (fields.size() != 3) throw TUsageError("--adjust needs three values: --adjust=BRIGHTNESS,CONTRAST,SATURATION");
+    const int b = TextToAmount(fields[0]), c = TextToAmount(fields[1]), s = TextToAmount(fields[2]);
+    return [b, c, s](TBitmap& image) { image = AdjustFast(image, b, c, s); };
+}
+
+}  // namespace
 
 const std::vector<TOperationInfo>& Operations() {
     static const std::vector<TOperationInfo> table = {
         {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
          [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
+        {"adjust", TValueKind::Required, "B,C,S",
+         "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",
+         MakeAdjust},
     };
     return table;
 }

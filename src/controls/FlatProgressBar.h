@@ -38,3 +38,22 @@ private:
     QColor color_{Qt::white};
     QColor elementColor_{Qt::darkGreen};
 };
+
+// A dialog's bar for the length of one apply: shown at 0 in `color` and
+// painted at once on creation, hidden again on destruction, so that
+// whatever stops the apply, the bar does not stay behind.
+class TProgressShown {
+public:
+    TProgressShown(TFlatProgressBar& bar, const QColor& color) : bar_(bar) {
+        bar_.show();
+        bar_.SetPosition(0);
+        bar_.SetColor(color);
+        bar_.repaint();
+    }
+    ~TProgressShown() { bar_.hide(); }
+    TProgressShown(const TProgressShown&) = delete;
+    TProgressShown& operator=(const TProgressShown&) = delete;
+
+private:
+    TFlatProgressBar& bar_;
+};

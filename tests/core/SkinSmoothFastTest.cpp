@@ -2,6 +2,7 @@
 // compared on pseudo-random images of every small size, sizes around the blur
 // radius and the SIMD widths, on each instruction set this CPU runs, with one
 // and two threads, and on a few images of some megapixels.
+#include "PixelTestSupport.h"
 #include "SkinSmooth.h"
 #include "SkinSmoothFast.h"
 #include "SkinSmoothRows.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using pixeltest::FirstDifference;
 
 enum class Kind { Noise, Flat, Edges, Portrait };
 
@@ -74,16 +77,6 @@ const char* Name(Kind kind) {
         case Kind::Portrait: return "portrait";
     }
     return "?";
-}
-
-// First differing byte, for a readable failure.
-std::string FirstDifference(const TBitmap& got, const TBitmap& want) {
-    for (int y = 0; y < want.Height(); ++y)
-        for (int x = 0; x < 3 * want.Width(); ++x)
-            if (got.ScanLine(y)[x] != want.ScanLine(y)[x])
-                return "pixel (" + std::to_string(x / 3) + ", " + std::to_string(y) + ") byte " + std::to_string(x % 3) +
-                       ": " + std::to_string(got.ScanLine(y)[x]) + " instead of " + std::to_string(want.ScanLine(y)[x]);
-    return "sizes differ";
 }
 
 // Puts Highway's own choice of instruction set back, even after a failure.
