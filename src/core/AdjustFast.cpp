@@ -6,8 +6,11 @@
 //   (i * k) >> 8 = MulHigh(i << 8, k) for i <= 255, k <= 510 (i << 8 fits 16
 //   bits and the high half of the product is exactly i * k >> 8);
 //   s div 3 = MulHigh(s, 43691) >> 1 for s <= 765 (43691 = (2^17 + 1) / 3);
-// and contrast's (|127 - u| * a) div 255 = MulHigh(p + 1, 257) with
-// p = |127 - u| * |a| <= 128 * 200, signed by a.
+// and contrast's (|127 - u| * a) div 255 = MulHigh(|127 - u|, F), signed by
+// a, with F = ceil(|a| * 65536 / 255): F overshoots |a| * 65536 / 255 by less
+// than 1, so the product overshoots by less than 128 / 65536, too little to
+// carry a quotient whose fraction is at most 254 / 255 past the next integer
+// (|a| <= 200 keeps F within 16 bits).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "AdjustFast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -84,8 +87,8 @@ using VI = hn::Vec<DI>;
 
 // Per-call constants, broadcast once per row.
 struct TConsts {
-    VU k, third, c257, one;
-    VI brightness, low, high, contrast, c127, zero, c255;
+    VU k, third, contrast;
+    VI brightness, low, high, c127, zero, c255;
     bool negative;
 };
 
@@ -99,8 +102,7 @@ HWY_INLINE VU Channel(const TConsts& c, VI base, VU v) {
     const VI t = hn::Add(base, hn::BitCast(di, hn::MulHigh(hn::ShiftLeft<8>(v), c.k)));
     const VI u = hn::Min(hn::Max(hn::Add(t, c.brightness), c.low), c.high);
     // Contrast.
-    const VU p = hn::Mul(hn::BitCast(du, hn::Abs(hn::Sub(c.c127, u))), hn::BitCast(du, c.contrast));
-    const VI q = hn::BitCast(di, hn::MulHigh(hn::Add(p, c.one), c.c257));
+    const VI q = hn::BitCast(di, hn::MulHigh(hn::BitCast(du, hn::Abs(hn::Sub(c.c127, u))), c.contrast));
     const auto above = hn::Gt(u, c.c127);
     const VI up = hn::Add(u, q), down = hn::Sub(u, q);
     const VI moved = c.negative ? hn::IfThenElse(above, down, up) : hn::IfThenElse(above, up, down);
@@ -126,12 +128,11 @@ void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT 
     TConsts c;
     c.k = hn::Set(du, static_cast<std::uint16_t>(a.k));
     c.third = hn::Set(du, 43691);
-    c.c257 = hn::Set(du, 257);
-    c.one = hn::Set(du, 1);
+
     c.brightness = hn::Set(di, static_cast<std::int16_t>(a.brightness));
     c.low = hn::Set(di, static_cast<std::int16_t>(a.brightness > 0 ? a.brightness : 0));
     c.high = hn::Set(di, static_cast<std::int16_t>(a.brightness < 0 ? 255 + a.brightness : 255));
-    c.contrast = hn::Set(di, static_cast<std::int16_t>(std::abs(a.contrast)));
+    c.contrast = hn::Set(du, static_cast<std::uint16_t>((std::abs(a.contrast) * 65536 + 254) / 255));
     c.c127 = hn::Set(di, 127);
     c.zero = hn::Zero(di);
     c.c255 = hn::Set(di, 255);
@@ -160,8 +161,11 @@ void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT 
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <atomic>
 #include <system_error>
 #include <thread>
+
+#include <sys/mman.h>
 
 namespace adjustfast {
 HWY_EXPORT(AdjustRow);
@@ -174,6 +178,26 @@ void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust&
 namespace {
 // Below this a second thread costs more to start than it saves.
 constexpr long long kTwoThreadPixels = 1LL << 19;
+// About 100 KB of a 6000-pixel-wide image per claim: few enough claims that
+// the shared counter costs nothing, small enough to even out the end.
+constexpr int kRowsPerClaim = 8;
+
+// A fresh result is memory the process has never touched: without a hint
+// the kernel hands it out (and clears it) 4 KiB at a time, and those faults
+// cost more than the whole adjustment. Asking for 2 MiB pages where the
+// system leaves it to the program cuts that to a fraction. Only a hint:
+// whatever the answer, the pixels are the same.
+void PreferLargePages(std::uint8_t* bytes, std::size_t count) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(bytes) + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(bytes) + count) & ~(kLarge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)bytes;
+    (void)count;
+#endif
+}
 }  // namespace
 
 TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturation, int threads) {
@@ -186,20 +210,29 @@ TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturat
     const std::uint8_t* in = src.Bits();
     std::uint8_t* out = result.Bits();
     const std::ptrdiff_t inStride = src.Stride(), outStride = result.Stride();
-    auto rows = [&](int first, int last) {
-        for (int y = first; y < last; ++y) adjustfast::AdjustRow(in + y * inStride, out + y * outStride, w, adjust);
+    PreferLargePages(out, static_cast<std::size_t>(outStride) * static_cast<std::size_t>(h));
+    // Rows are handed out in small runs rather than in two halves: on a busy
+    // machine a thread that loses its core leaves its rows to the other
+    // instead of holding up the end.
+    std::atomic<int> nextRow{0};
+    auto work = [&] {
+        for (;;) {
+            const int first = nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
+            if (first >= h) return;
+            const int last = first + kRowsPerClaim < h ? first + kRowsPerClaim : h;
+            for (int y = first; y < last; ++y)
+                adjustfast::AdjustRow(in + y * inStride, out + y * outStride, w, adjust);
+        }
     };
-    int split = h;
     std::thread second;
-    if (threads >= 2 && h >= 2 && static_cast<long long>(w) * h >= kTwoThreadPixels) {
+    if (threads >= 2 && static_cast<long long>(w) * h >= kTwoThreadPixels) {
         try {
-            second = std::thread(rows, h / 2, h);
-            split = h / 2;
+            second = std::thread(work);
         } catch (const std::system_error&) {
             // No second thread to be had: this one does all the rows.
         }
     }
-    rows(0, split);
+    work();
     if (second.joinable()) second.join();
     return result;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +66,23 @@ TEST(AdjustFast, RandomSizesAndValuesOnEveryInstructionSet) {
             ExpectSameAsLiteral(Noise(w, h, rng()), b, c, s, target + " " + std::to_string(w) + "x" + std::to_string(h));
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// Gray pixels pass saturation unchanged, so a row of all 256 grays puts
+// every byte through brightness and contrast: every contrast value, on
+// every instruction set.
+TEST(AdjustFast, EveryContrastValueOnEveryByte) {
+    TBitmap image = Noise(256, 3, 99);
+    for (int x = 0; x < 256; ++x) std::memset(image.ScanLine(1) + 3 * x, x, 3);
+    TBestTarget restore;
+    for (const std::string& target : skinsmooth::KernelTargets()) {
+        skinsmooth::UseKernelTarget(target);
+        for (int c = -100; c <= 100; ++c)
+            for (int b : {-100, -50, -1, 0, 1, 50, 100}) {
+                ExpectSameAsLiteral(image, b, c, (c * 7) % 101, target);
+                if (HasFatalFailure()) return;
+            }
     }
 }
 
