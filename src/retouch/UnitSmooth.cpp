@@ -54,9 +54,11 @@ void TFormSmooth::BtnOKClick() {
     TFlatProgressBar& bar = *FlatProgressBar1;
     const TProgressShown shown(bar, QColor(0, 255, 0));
 
-    TBitmap result = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
-    SmoothPipeline(result, [&bar](int position) { bar.SetPosition(position); });
-    BmpUndo = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    // The result goes into a fresh bitmap and the snapshot shares the working
+    // image's pixels: OK costs the smoothing and nothing more.
+    const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    TBitmap result = Smoothed(working, [&bar](int position) { bar.SetPosition(position); });
+    BmpUndo = working;
     FormMain->ImgMain->SetBitmap(std::move(result));
     bar.StepBy(10);
     Hide();
