@@ -19,8 +19,11 @@ void AdjustSaturation(const TBitmap& src, TBitmap& dst, int amount) {
     for (int n = 0; n < 768; ++n) gray[n] = n / 3 - channel[n / 3];
 
     for (int y = 0; y < src.Height(); ++y) {
-        const std::uint8_t* s = src.ScanLine(y);
+        // The row to write first: should dst share its pixels with another
+        // bitmap, this is where it gets its own, and src (which may be dst)
+        // is read from those.
         std::uint8_t* d = dst.ScanLine(y);
+        const std::uint8_t* s = src.ScanLine(y);
         for (int x = 0; x < src.Width(); ++x, s += 3, d += 3) {
             // All three read before the first write: src may be dst.
             const int blue = s[0], green = s[1], red = s[2];

@@ -165,8 +165,6 @@ HWY_AFTER_NAMESPACE();
 #include <system_error>
 #include <thread>
 
-#include <sys/mman.h>
-
 namespace adjustfast {
 HWY_EXPORT(AdjustRow);
 
@@ -181,23 +179,6 @@ constexpr long long kTwoThreadPixels = 1LL << 19;
 // About 100 KB of a 6000-pixel-wide image per claim: few enough claims that
 // the shared counter costs nothing, small enough to even out the end.
 constexpr int kRowsPerClaim = 8;
-
-// A fresh result is memory the process has never touched: without a hint
-// the kernel hands it out (and clears it) 4 KiB at a time, and those faults
-// cost more than the whole adjustment. Asking for 2 MiB pages where the
-// system leaves it to the program cuts that to a fraction. Only a hint:
-// whatever the answer, the pixels are the same.
-void PreferLargePages(std::uint8_t* bytes, std::size_t count) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(bytes) + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(bytes) + count) & ~(kLarge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)bytes;
-    (void)count;
-#endif
-}
 }  // namespace
 
 TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturation, int threads) {
@@ -210,7 +191,6 @@ TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturat
     const std::uint8_t* in = src.Bits();
     std::uint8_t* out = result.Bits();
     const std::ptrdiff_t inStride = src.Stride(), outStride = result.Stride();
-    PreferLargePages(out, static_cast<std::size_t>(outStride) * static_cast<std::size_t>(h));
     // Rows are handed out in small runs rather than in two halves: on a busy
     // machine a thread that loses its core leaves its rows to the other
     // instead of holding up the end.

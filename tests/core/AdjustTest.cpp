@@ -79,6 +79,14 @@ TEST(AdjustSaturation, WritesOnlySourcesAreaOfALargerDestinationAndRefusesASmall
     EXPECT_THROW(AdjustSaturation(src, small, 10), EVelumioError);
     EXPECT_EQ(RgbOf(small), (std::vector<int>{0, 0, 0}));
 
+    // A copy shares its pixels until written: adjusting it in place leaves
+    // the original alone.
+    const TBitmap original = Rgb(200, 100, 50);
+    TBitmap copy = original;
+    AdjustSaturation(copy, copy, -100);
+    EXPECT_EQ(RgbOf(copy), (std::vector<int>{116, 116, 116}));
+    EXPECT_EQ(RgbOf(original), (std::vector<int>{200, 100, 50}));
+
     TBitmap empty, noRows(5, 0);
     AdjustSaturation(empty, empty, 50);
     AdjustSaturation(noRows, noRows, 50);
