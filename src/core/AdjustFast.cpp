@@ -89,11 +89,11 @@ using VI = hn::Vec<DI>;
 struct TConsts {
     VU k, third, contrast;
     VI brightness, low, high, c127, zero, c255;
-    bool negative;
 };
 
 // One channel of one half of the lanes: saturation from the pixel's gray
-// base, then brightness, then contrast.
+// base, then brightness, then contrast (kNegative: a negative amount).
+template <bool kNegative>
 HWY_INLINE VU Channel(const TConsts& c, VI base, VU v) {
     const DU du;
     const DI di;
@@ -105,19 +105,40 @@ HWY_INLINE VU Channel(const TConsts& c, VI base, VU v) {
     const VI q = hn::BitCast(di, hn::MulHigh(hn::BitCast(du, hn::Abs(hn::Sub(c.c127, u))), c.contrast));
     const auto above = hn::Gt(u, c.c127);
     const VI up = hn::Add(u, q), down = hn::Sub(u, q);
-    const VI moved = c.negative ? hn::IfThenElse(above, down, up) : hn::IfThenElse(above, up, down);
+    const VI moved = kNegative ? hn::IfThenElse(above, down, up) : hn::IfThenElse(above, up, down);
     return hn::BitCast(du, hn::Min(hn::Max(moved, c.zero), c.c255));
 }
 
 // The three channels of one half (even or odd bytes, each in a 16-bit lane).
+template <bool kNegative>
 HWY_INLINE void Half(const TConsts& c, VU& b, VU& g, VU& r) {
     const DI di;
     const VU sum = hn::Add(hn::Add(b, g), r);
     const VU gray = hn::ShiftRight<1>(hn::MulHigh(sum, c.third));
     const VI base = hn::BitCast(di, hn::Sub(gray, hn::MulHigh(hn::ShiftLeft<8>(gray), c.k)));
-    b = Channel(c, base, b);
-    g = Channel(c, base, g);
-    r = Channel(c, base, r);
+    b = Channel<kNegative>(c, base, b);
+    g = Channel<kNegative>(c, base, g);
+    r = Channel<kNegative>(c, base, r);
+}
+
+template <bool kNegative>
+void Vectors(const TConsts& c, const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT dst, int count) {
+    const D8 d;
+    const DU du;
+    const int n = static_cast<int>(hn::Lanes(d));
+    const VU lowByte = hn::Set(du, 0x00FF);
+    for (int x = 0; x + n <= count; x += n) {
+        V8 b8, g8, r8;
+        hn::LoadInterleaved3(d, src + 3 * x, b8, g8, r8);
+        const VU b16 = hn::BitCast(du, b8), g16 = hn::BitCast(du, g8), r16 = hn::BitCast(du, r8);
+        VU be = hn::And(b16, lowByte), ge = hn::And(g16, lowByte), re = hn::And(r16, lowByte);
+        VU bo = hn::ShiftRight<8>(b16), go = hn::ShiftRight<8>(g16), ro = hn::ShiftRight<8>(r16);
+        Half<kNegative>(c, be, ge, re);
+        Half<kNegative>(c, bo, go, ro);
+        hn::StoreInterleaved3(hn::BitCast(d, hn::Or(be, hn::ShiftLeft<8>(bo))),
+                              hn::BitCast(d, hn::Or(ge, hn::ShiftLeft<8>(go))),
+                              hn::BitCast(d, hn::Or(re, hn::ShiftLeft<8>(ro))), d, dst + 3 * x);
+    }
 }
 
 void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT dst, int w, const TAdjust& a) {
@@ -136,22 +157,9 @@ void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT 
     c.c127 = hn::Set(di, 127);
     c.zero = hn::Zero(di);
     c.c255 = hn::Set(di, 255);
-    c.negative = a.contrast < 0;
-    const VU lowByte = hn::Set(du, 0x00FF);
-
-    int x = 0;
-    for (; x + n <= w; x += n) {
-        V8 b8, g8, r8;
-        hn::LoadInterleaved3(d, src + 3 * x, b8, g8, r8);
-        const VU b16 = hn::BitCast(du, b8), g16 = hn::BitCast(du, g8), r16 = hn::BitCast(du, r8);
-        VU be = hn::And(b16, lowByte), ge = hn::And(g16, lowByte), re = hn::And(r16, lowByte);
-        VU bo = hn::ShiftRight<8>(b16), go = hn::ShiftRight<8>(g16), ro = hn::ShiftRight<8>(r16);
-        Half(c, be, ge, re);
-        Half(c, bo, go, ro);
-        hn::StoreInterleaved3(hn::BitCast(d, hn::Or(be, hn::ShiftLeft<8>(bo))),
-                              hn::BitCast(d, hn::Or(ge, hn::ShiftLeft<8>(go))),
-                              hn::BitCast(d, hn::Or(re, hn::ShiftLeft<8>(ro))), d, dst + 3 * x);
-    }
+    if (a.contrast < 0) Vectors<true>(c, src, dst, w);
+    else Vectors<false>(c, src, dst, w);
+    const int x = w / n * n;
     a.Pixels(src + 3 * x, dst + 3 * x, w - x);
 }
 #endif  // HWY_TARGET == HWY_SCALAR
