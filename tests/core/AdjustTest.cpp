@@ -121,6 +121,23 @@ TEST(AdjustContrast, WorkedExamplesAtBothExtremes) {
     EXPECT_EQ(noColumns.Height(), 4);
 }
 
+TEST(AdjustBrightness, DialogRangeAndZero) {
+    TBitmap image(3, 1);
+    const int bytes[] = {0, 1, 99, 100, 101, 154, 155, 156, 255};
+    for (int i = 0; i < 9; ++i) image.ScanLine(0)[i] = static_cast<std::uint8_t>(bytes[i]);
+    TBitmap zero = image, up = image, down = image;
+    AddBrightness(zero, 0);
+    AddBrightness(up, 100);
+    AddBrightness(down, -100);
+    EXPECT_TRUE(zero.SamePixels(image));
+    const int upWant[] = {100, 101, 199, 200, 201, 254, 255, 255, 255};
+    const int downWant[] = {0, 0, 0, 0, 1, 54, 55, 56, 155};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(up.ScanLine(0)[i], upWant[i]) << bytes[i];
+        EXPECT_EQ(down.ScanLine(0)[i], downWant[i]) << bytes[i];
+    }
+}
+
 TEST(AdjustText, TextToAmount) {
     const std::pair<std::string, int> cases[] = {
         {"500", 100},   {"-", 0},      {"", 0},       {"5-", 0},      {"+7", 7},     {"007", 7},
