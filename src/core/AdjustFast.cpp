@@ -5,7 +5,9 @@
 // Why the arithmetic matches the tables of AdjustSaturation:
 //   (i * k) >> 8 = MulHigh(i << 8, k) for i <= 255, k <= 510 (i << 8 fits 16
 //   bits and the high half of the product is exactly i * k >> 8);
-//   s div 3 = MulHigh(s, 43691) >> 1 for s <= 765 (43691 = (2^17 + 1) / 3);
+//   s div 3 = MulHigh(s, 21846) for s <= 765 (21846 = (2^16 + 2) / 3: the
+//   product overshoots s / 3 by at most 765 * 2 / 3 / 65536 < 1 / 3, and
+//   s / 3 is never more than 2 / 3 past an integer);
 // and contrast's (|127 - u| * a) div 255 = MulHigh(|127 - u|, F), signed by
 // a, with F = ceil(|a| * 65536 / 255): F overshoots |a| * 65536 / 255 by less
 // than 1, so the product overshoots by less than 128 / 65536, too little to
@@ -97,10 +99,11 @@ template <bool kNegative>
 HWY_INLINE VU Channel(const TConsts& c, VI base, VU v) {
     const DU du;
     const DI di;
-    // Saturation, limited to 0..255; brightness folded into one clamp: with
-    // t' = clamp(t, 0, 255), clamp(t' + b, 0, 255) = clamp(t + b, max(b, 0), min(255 + b, 255)).
-    const VI t = hn::Add(base, hn::BitCast(di, hn::MulHigh(hn::ShiftLeft<8>(v), c.k)));
-    const VI u = hn::Min(hn::Max(hn::Add(t, c.brightness), c.low), c.high);
+    // Saturation and brightness with one clamp: base holds the brightness,
+    // and with t' = clamp(t, 0, 255),
+    // clamp(t' + b, 0, 255) = clamp(t + b, max(b, 0), min(255 + b, 255)).
+    const VI tb = hn::Add(base, hn::BitCast(di, hn::MulHigh(hn::ShiftLeft<8>(v), c.k)));
+    const VI u = hn::Min(hn::Max(tb, c.low), c.high);
     // Contrast.
     const VI q = hn::BitCast(di, hn::MulHigh(hn::BitCast(du, hn::Abs(hn::Sub(c.c127, u))), c.contrast));
     const auto above = hn::Gt(u, c.c127);
@@ -114,8 +117,9 @@ template <bool kNegative>
 HWY_INLINE void Half(const TConsts& c, VU& b, VU& g, VU& r) {
     const DI di;
     const VU sum = hn::Add(hn::Add(b, g), r);
-    const VU gray = hn::ShiftRight<1>(hn::MulHigh(sum, c.third));
-    const VI base = hn::BitCast(di, hn::Sub(gray, hn::MulHigh(hn::ShiftLeft<8>(gray), c.k)));
+    const VU gray = hn::MulHigh(sum, c.third);
+    const VI base =
+        hn::Add(hn::BitCast(di, hn::Sub(gray, hn::MulHigh(hn::ShiftLeft<8>(gray), c.k))), c.brightness);
     b = Channel<kNegative>(c, base, b);
     g = Channel<kNegative>(c, base, g);
     r = Channel<kNegative>(c, base, r);
@@ -148,7 +152,7 @@ void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT 
     const int n = static_cast<int>(hn::Lanes(d));
     TConsts c;
     c.k = hn::Set(du, static_cast<std::uint16_t>(a.k));
-    c.third = hn::Set(du, 43691);
+    c.third = hn::Set(du, 21846);
 
     c.brightness = hn::Set(di, static_cast<std::int16_t>(a.brightness));
     c.low = hn::Set(di, static_cast<std::int16_t>(a.brightness > 0 ? a.brightness : 0));
