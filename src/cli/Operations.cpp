@@ -8,6 +8,8 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "Adjust.h"
+#include "AdjustFast.h"
 #include "RotateFast.h"
 #include "SharpenFast.h"
 #include "SkinSmoothFast.h"
@@ -69,6 +71,20 @@ int SharpenPasses(const std::string& value) {
     return passes;
 }
 
+
+// "B,C,S": the adjustment dialog's three boxes, each text read as the dialog
+// reads it (not a number: 0; beyond -100..100: limited).
+TStep MakeAdjust(const std::string& value) {
+    std::vector<std::string> fields(1);
+    for (char ch : value) {
+        if (ch == ',') fields.emplace_back();
+        else fields.back() += ch;
+    }
+    if (fields.size() != 3) throw TUsageError("--adjust needs three values: --adjust=BRIGHTNESS,CONTRAST,SATURATION");
+    const int b = TextToAmount(fields[0]), c = TextToAmount(fields[1]), s = TextToAmount(fields[2]);
+    return [b, c, s](TBitmap& image) { image = AdjustFast(image, b, c, s); };
+}
+
 }  // namespace
 
 const std::vector<TOperationInfo>& Operations() {
@@ -97,6 +113,9 @@ const std::vector<TOperationInfo>& Operations() {
          "                     (truncated), as the resize dialog's OK applies it; a side\n"
          "                     of 0 gives an empty picture, which no file can hold",
          MakeResize},
+        {"adjust", TValueKind::Required, "B,C,S",
+         "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",
+         MakeAdjust},
     };
     return table;
 }
