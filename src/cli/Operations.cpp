@@ -8,9 +8,14 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "Adjust.h"
+#include "AdjustFast.h"
+#include "RotateFast.h"
+#include "SharpenFast.h"
 #include "SkinSmoothFast.h"
 #include "StretchNearest.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace {
@@ -50,17 +55,67 @@ TStep MakeResize(const std::string& value) {
     return [w, h](TBitmap& b) { b = StretchNearest(b, w, h); };
 }
 
+// A count of passes: decimal digits only, 1..kMaxSharpenPasses, so that a
+// slip of the keyboard cannot start hours of work.
+constexpr int kMaxSharpenPasses = 1000;
+
+int SharpenPasses(const std::string& value) {
+    if (value.empty()) return 1;
+    int passes = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, passes);
+    if (value[0] < '0' || value[0] > '9' || error != std::errc() || stop != end || passes < 1 ||
+        passes > kMaxSharpenPasses)
+        throw TUsageError("--sharpen=N: N must be a number of passes from 1 to " + std::to_string(kMaxSharpenPasses) +
+                          ", not \"" + value + "\"");
+    return passes;
+}
+
+
+// "B,C,S": the adjustment dialog's three boxes, each text read as the dialog
+// reads it (not a number: 0; beyond -100..100: limited).
+TStep MakeAdjust(const std::string& value) {
+    std::vector<std::string> fields(1);
+    for (char ch : value) {
+        if (ch == ',') fields.emplace_back();
+        else fields.back() += ch;
+    }
+    if (fields.size() != 3) throw TUsageError("--adjust needs three values: --adjust=BRIGHTNESS,CONTRAST,SATURATION");
+    const int b = TextToAmount(fields[0]), c = TextToAmount(fields[1]), s = TextToAmount(fields[2]);
+    return [b, c, s](TBitmap& image) { image = AdjustFast(image, b, c, s); };
+}
+
 }  // namespace
 
 const std::vector<TOperationInfo>& Operations() {
     static const std::vector<TOperationInfo> table = {
         {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
          [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
+        {"sharpen", TValueKind::Optional, "N", "N passes of 3x3 sharpening (default 1), as the sharpening dialog",
+         [](const std::string& value) -> TStep {
+             const int passes = SharpenPasses(value);
+             return [passes](TBitmap& b) {
+                 for (int i = 0; i < passes; ++i) b = Sharpen3x3Fast(b);
+             };
+         }},
+        {"rotate", TValueKind::Required, "90|180|270",
+         "turn clockwise by that many degrees",
+         [](const std::string& value) -> TStep {
+             const TTurn turn = value == "90"    ? TTurn::Clockwise
+                                : value == "180" ? TTurn::HalfTurn
+                                : value == "270" ? TTurn::CounterClockwise
+                                                 : throw TUsageError("--rotate takes 90, 180 or 270 (degrees clockwise), not \"" +
+                                                                     value + "\"");
+             return [turn](TBitmap& b) { b = Turned(b, turn); };
+         }},
         {"resize", TValueKind::Required, "WxH|P%",
          "nearest-neighbour resize to W x H pixels, or to P percent of both sides\n"
          "                     (truncated), as the resize dialog's OK applies it; a side\n"
          "                     of 0 gives an empty picture, which no file can hold",
          MakeResize},
+        {"adjust", TValueKind::Required, "B,C,S",
+         "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",
+         MakeAdjust},
     };
     return table;
 }
@@ -76,6 +131,8 @@ std::optional<TOperationStep> ParseOperation(const std::string& arg) {
         if (op.value == TValueKind::None && hasValue) throw TUsageError("--" + name + " takes no value");
         if (op.value == TValueKind::Required && (!hasValue || value.empty()))
             throw TUsageError("--" + name + " needs a value: --" + name + "=" + op.valueHint);
+        if (op.value == TValueKind::Optional && hasValue && value.empty())
+            throw TUsageError("--" + name + "= needs a value after '=': --" + name + "[=" + op.valueHint + "]");
         return TOperationStep{arg, op.make(value)};
     }
     return std::nullopt;
