@@ -109,9 +109,8 @@ const std::vector<TOperationInfo>& Operations() {
              return [turn](TBitmap& b) { b = Turned(b, turn); };
          }},
         {"resize", TValueKind::Required, "WxH|P%",
-         "nearest-neighbour resize to W x H pixels, or to P percent of both sides\n"
-         "                     (truncated), as the resize dialog's OK applies it; a side\n"
-         "                     of 0 gives an empty picture, which no file can hold",
+         "nearest-neighbour resize to W x H pixels or to P percent of both sides (truncated), as the "
+         "resize dialog's OK applies it; a side of 0 leaves an empty picture, which no file can hold",
          MakeResize},
         {"adjust", TValueKind::Required, "B,C,S",
          "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",
