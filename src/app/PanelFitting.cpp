@@ -2,6 +2,7 @@
 
 #include "FitRules.h"
 #include "FlatPanel.h"
+#include "StretchNearest.h"
 #include "Forms.h"
 #include "Image.h"
 #include "Unit1.h"
@@ -22,9 +23,7 @@ void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int 
 
 void MakePreviewBitmap(TBitmap& bitmap, const TImage& control) {
     const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
-    if (bitmap.Width() != control.width() || bitmap.Height() != control.height())
-        bitmap = TBitmap(control.width(), control.height());
-    StretchNearest(working, bitmap);
+    bitmap = StretchNearest(working, control.width(), control.height());
 }
 
 TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image) {

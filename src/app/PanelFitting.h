@@ -7,8 +7,8 @@
 #include "Bitmap.h"
 
 class QWidget;
-class TForm;
 class TFlatPanel;
+class TForm;
 class TImage;
 
 // Top := FormMain's Top + 50, then Left := FormMain's Left + 140.

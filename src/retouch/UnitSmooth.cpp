@@ -45,15 +45,7 @@ void TFormSmooth::FormShow() {
 
 void TFormSmooth::BtnOKClick() {
     TFlatProgressBar& bar = *FlatProgressBar1;
-    bar.show();
-    bar.SetPosition(0);
-    bar.SetColor(QColor(0, 255, 0));
-    bar.repaint();
-    // Whatever stops the apply, the bar does not stay behind.
-    struct THideBar {
-        TFlatProgressBar& bar;
-        ~THideBar() { bar.hide(); }
-    } hideBar{bar};
+    const TProgressShown shown(bar, QColor(0, 255, 0));
 
     // The result goes into a fresh bitmap and the snapshot shares the working
     // image's pixels: OK costs the smoothing and nothing more.

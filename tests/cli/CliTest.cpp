@@ -4,6 +4,7 @@
 #include "BmpCodec.h"
 #include "ImageFile.h"
 #include "JpegCodec.h"
+#include "Adjust.h"
 #include "Sharpen.h"
 #include "SkinSmooth.h"
 
@@ -82,6 +83,10 @@ TEST_F(Cli, UsageErrorsExitWith2AndWriteNothing) {
         {"--sharpen=+2", a, "-o", out + "/x.bmp"},
         {"--sharpen= 2", a, "-o", out + "/x.bmp"},
         {"--sharpen=", a, "-o", out + "/x.bmp"},
+        {"--adjust", a, "-o", out + "/x.bmp"},      // three values needed
+        {"--adjust=", a, "-o", out + "/x.bmp"},
+        {"--adjust=1,2", a, "-o", out + "/x.bmp"},
+        {"--adjust=1,2,3,4", a, "-o", out + "/x.bmp"},
         {"--bogus", a, "-o", out + "/x.bmp"},
         {"-x", a, "-o", out + "/x.bmp"},
     };
@@ -167,6 +172,39 @@ TEST_F(Cli, SharpeningRunsTheGivenPassesInOrderWithOtherOperations) {
 
     TCliRun help = RunCli({"--help"});
     EXPECT_NE(help.out.find("--sharpen[=N]"), std::string::npos) << help.out;
+}
+
+TEST_F(Cli, AdjustReadsEachValueAsTheDialogsBoxesDo) {
+    const struct {
+        const char* option;
+        int b, c, s;
+    } cases[] = {
+        {"--adjust=20,-35,60", 20, -35, 60},
+        // "500" counts as 100, "5-" and "" as 0, "+7" and "007" as 7.
+        {"--adjust=500,5-,+7", 100, 0, 7},
+        {"--adjust=,007,-", 0, 7, 0},
+    };
+    for (const auto& c : cases) {
+        TBitmap want = picture;
+        AdjustLiteral(want, c.b, c.c, c.s);
+        TCliRun run = RunCli({c.option, dir / "b.bmp", "-o", dir / "out/adjusted.bmp"});
+        EXPECT_EQ(run.exitCode, 0) << c.option << "\n" << run.err;
+        EXPECT_TRUE(LoadPicture(dir / "out/adjusted.bmp").SamePixels(want)) << c.option;
+    }
+    // All zeros still applies saturation 0, which is not an identity.
+    TBitmap dark = picture;
+    for (int y = 0; y < dark.Height(); ++y) dark.ScanLine(y)[0] = 0;
+    WriteBytes(dir / "dark.bmp", EncodeBmp(dark));
+    TCliRun zeros = RunCli({"--adjust=0,0,0", dir / "dark.bmp", "-o", dir / "out/zeros.bmp"});
+    EXPECT_EQ(zeros.exitCode, 0) << zeros.err;
+    const TBitmap got = LoadPicture(dir / "out/zeros.bmp");
+    TBitmap want = dark;
+    AdjustLiteral(want, 0, 0, 0);
+    EXPECT_TRUE(got.SamePixels(want));
+    EXPECT_FALSE(got.SamePixels(dark));
+
+    TCliRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--adjust=B,C,S"), std::string::npos) << help.out;
 }
 
 TEST_F(Cli, BatchWritesEveryGoodFileAndNamesEveryFailure) {

@@ -60,6 +60,9 @@ inline TBitmap MakeImage(int w, int h, Kind kind, unsigned seed) {
     return b;
 }
 
+// Every byte random (mt19937 from seed).
+inline TBitmap Noise(int w, int h, unsigned seed) { return MakeImage(w, h, Kind::Noise, seed); }
+
 inline const char* Name(Kind kind) {
     switch (kind) {
         case Kind::Noise: return "noise";
