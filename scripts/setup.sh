@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
   googletest libgtest-dev libbenchmark-dev libhwy-dev
+  libexiv2-dev qt6-translations-l10n desktop-file-utils
   fonts-wqy-zenhei
 )
 if [ "${1:-}" = "--gui" ]; then

@@ -1,5 +1,6 @@
 #include "ImgBtn.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -46,7 +47,32 @@ void TImgBtn::PointerCrossed(bool inside) {
     else CMMouseLeave(msg);
 }
 
-void TImgBtn::enterEvent(QEnterEvent*) { PointerCrossed(true); }
+void TImgBtn::LostRelease(QPoint position) {
+    if (!leftPressed_) return;
+    leftPressed_ = false;
+    window()->removeEventFilter(this);
+    TMouseMsg msg{TMouseMessage::LButtonUp, Qt::NoButton, position.x(), position.y()};
+    WMLButtonUp(msg);
+}
+
+bool TImgBtn::event(QEvent* event) {
+    // An explicit grab that is taken away: the release will not come here.
+    if (event->type() == QEvent::UngrabMouse) LostRelease(mapFromGlobal(QCursor::pos()));
+    return TImage::event(event);
+}
+
+bool TImgBtn::eventFilter(QObject* watched, QEvent* event) {
+    // Watched only while pressed: a modal window that opens now (Ctrl+O
+    // during the press) blocks this window, and the release goes to it.
+    if (watched == window() && event->type() == QEvent::WindowBlocked) LostRelease(mapFromGlobal(QCursor::pos()));
+    return false;
+}
+
+void TImgBtn::enterEvent(QEnterEvent* event) {
+    // Coming back with no button held: whatever took the release, it is over.
+    if (!(event->buttons() & Qt::LeftButton)) LostRelease(event->position().toPoint());
+    PointerCrossed(true);
+}
 
 void TImgBtn::leaveEvent(QEvent*) {
     // While the button is held the pointer's movement decides; Qt's late
@@ -56,6 +82,7 @@ void TImgBtn::leaveEvent(QEvent*) {
 }
 
 void TImgBtn::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) LostRelease(event->position().toPoint());
     if (leftPressed_) PointerCrossed(rect().contains(event->position().toPoint()));
     TImage::mouseMoveEvent(event);
 }
@@ -64,6 +91,7 @@ void TImgBtn::mousePressEvent(QMouseEvent* event) {
     TImage::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     leftPressed_ = true;
+    window()->installEventFilter(this);
     const QPoint p = event->position().toPoint();
     // A press is proof that the pointer is over the control, even if no
     // entry was reported (a window that just appeared under the pointer).
@@ -81,6 +109,7 @@ void TImgBtn::mouseReleaseEvent(QMouseEvent* event) {
     // The release point may lie outside without any movement having said so.
     PointerCrossed(rect().contains(p));
     leftPressed_ = false;
+    window()->removeEventFilter(this);
     TImage::mouseReleaseEvent(event);  // fires the click first
     TMouseMsg msg{TMouseMessage::LButtonUp, event->buttons(), p.x(), p.y()};
     WMLButtonUp(msg);

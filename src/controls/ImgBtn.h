@@ -46,6 +46,8 @@ public:
     TOnMouseEvent OnMouseUp;
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -64,6 +66,9 @@ private:
     // notification per real crossing of the edge.
     void PointerCrossed(bool inside);
     void Show(const TPicture& picture) { Picture().Assign(picture); }
+    // The release went elsewhere (a modal window took it, the grab was
+    // lost): end the press as a release without a click.
+    void LostRelease(QPoint position);
 
     TPicture pic_;
     TPicture picUp_;
