@@ -2,6 +2,8 @@
 // notes, GPS, sub-IFDs) is too varied to rewrite by hand safely.
 #include "PhotoFile.h"
 
+#include "Orientation.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <mutex>
@@ -73,6 +75,8 @@ TPhoto OpenPhoto(const std::string& path) {
     photo.bitmap = LoadPicture(path);
     if (FormatFromName(path) != TImageFormat::Jpeg) return photo;
     photo.metadata = ReadPhotoMetadata(path);
+    if (photo.metadata.orientation != 1)
+        photo.bitmap = ApplyExifOrientation(photo.bitmap, photo.metadata.orientation);
     return photo;
 }
 
