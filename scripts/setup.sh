@@ -12,8 +12,9 @@ packages=(
   fonts-wqy-zenhei
 )
 if [ "${1:-}" = "--gui" ]; then
-  # Seeing the program without a desktop: a virtual display and screenshots.
-  packages+=(xvfb xauth imagemagick xdotool)
+  # Seeing the program without a desktop: a virtual display, a window
+  # manager (stacking, focus, the close box) and screenshots.
+  packages+=(xvfb xauth imagemagick xdotool openbox)
 fi
 
 missing=()

@@ -92,12 +92,11 @@ void TForm::ApplySize() {
 }
 
 void TForm::Show() {
-    if (isVisible()) {
-        raise();
-        activateWindow();
-        return;
-    }
-    show();
+    // A window manager need not focus a new tool window by itself; the
+    // dialog the user just asked for is the one that takes the keys.
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
 }
 
 void TForm::setVisible(bool visible) {

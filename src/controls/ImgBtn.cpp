@@ -50,7 +50,6 @@ void TImgBtn::PointerCrossed(bool inside) {
 void TImgBtn::LostRelease(QPoint position) {
     if (!leftPressed_) return;
     leftPressed_ = false;
-    window()->removeEventFilter(this);
     TMouseMsg msg{TMouseMessage::LButtonUp, Qt::NoButton, position.x(), position.y()};
     WMLButtonUp(msg);
 }
@@ -61,14 +60,26 @@ bool TImgBtn::event(QEvent* event) {
     return TImage::event(event);
 }
 
+void TImgBtn::WatchWindow() {
+    if (watchedWindow_ == window()) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
+}
+
 bool TImgBtn::eventFilter(QObject* watched, QEvent* event) {
-    // Watched only while pressed: a modal window that opens now (Ctrl+O
-    // during the press) blocks this window, and the release goes to it.
-    if (watched == window() && event->type() == QEvent::WindowBlocked) LostRelease(mapFromGlobal(QCursor::pos()));
+    // A modal window that opens now (Ctrl+O during a press or a hover)
+    // blocks this window: the release goes to it, and so does the pointer,
+    // with no exit reported here.
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowBlocked) {
+        LostRelease(mapFromGlobal(QCursor::pos()));
+        PointerCrossed(false);
+    }
     return false;
 }
 
 void TImgBtn::enterEvent(QEnterEvent* event) {
+    WatchWindow();
     // Coming back with no button held: whatever took the release, it is over.
     if (!(event->buttons() & Qt::LeftButton)) LostRelease(event->position().toPoint());
     PointerCrossed(true);
@@ -91,7 +102,7 @@ void TImgBtn::mousePressEvent(QMouseEvent* event) {
     TImage::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     leftPressed_ = true;
-    window()->installEventFilter(this);
+    WatchWindow();
     const QPoint p = event->position().toPoint();
     // A press is proof that the pointer is over the control, even if no
     // entry was reported (a window that just appeared under the pointer).
@@ -109,7 +120,6 @@ void TImgBtn::mouseReleaseEvent(QMouseEvent* event) {
     // The release point may lie outside without any movement having said so.
     PointerCrossed(rect().contains(p));
     leftPressed_ = false;
-    window()->removeEventFilter(this);
     TImage::mouseReleaseEvent(event);  // fires the click first
     TMouseMsg msg{TMouseMessage::LButtonUp, event->buttons(), p.x(), p.y()};
     WMLButtonUp(msg);

@@ -306,7 +306,7 @@ TEST_F(Desktop, UndoButtonIsNotLeftPressedWhenAModalWindowTakesTheRelease) {
         modal.setModal(true);
         modal.show();
         QApplication::processEvents();
-        EXPECT_NE(shown(), "PicDown");
+        EXPECT_EQ(shown(), "Pic") << "the modal window has the pointer now";
         modal.hide();
     }
     EXPECT_NE(shown(), "PicDown");
