@@ -1,7 +1,8 @@
 // SIMD row kernels of the fast smoothing engine (declared in
 // SkinSmoothRows.h), compiled for every instruction set Highway targets and
-// chosen at run time; on CPUs with AVX-512 VBMI the two byte-shuffling ones
-// give way to SkinSmoothVbmi.cpp. Each must equal its scalar formula bit for
+// chosen at run time; where AVX2 is the best the CPU has they give way to
+// SkinSmoothAvx2.cpp, and on CPUs with AVX-512 VBMI the two byte-shuffling
+// ones to SkinSmoothVbmi.cpp. Each must equal its scalar formula bit for
 // bit; the engine's equivalence tests run them on every target this CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "SkinSmoothKernels.cpp"
@@ -179,23 +180,57 @@ HWY_EXPORT(BlurRowInterior);
 HWY_EXPORT(GreenRow);
 HWY_EXPORT(MaskBlendRow);
 
+namespace {
+constexpr const char* kVbmiName = "AVX512_VBMI";
+
+// Who runs the rows: Highway's kernels for the instruction set it has
+// picked, or hand-written ones that beat them there (AVX2 for the three
+// kernels; AVX-512 VBMI for the two that shuffle bytes, the blur staying
+// with Highway's best).
+enum class TKernels { Highway, Avx2, Vbmi };
+
+std::int64_t forcedTarget = 0;  // 0: Highway picks the best
+TKernels kernels = TKernels::Highway;
+
+// The instruction set Highway dispatches to now.
+std::int64_t HighwayTarget() {
+    if (forcedTarget != 0) return forcedTarget;
+    const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    return targets.empty() ? 0 : targets.front();
+}
+
+// Chooses the kernels for a name of KernelTargets() ("" = the best).
+void Select(const std::string& name) {
+    hwy::SetSupportedTargetsForTest(0);
+    forcedTarget = 0;
+    for (std::int64_t target : hwy::SupportedAndGeneratedTargets())
+        if (name == hwy::TargetName(target)) forcedTarget = target;
+    if (vbmi::Supported() && (name.empty() || name == kVbmiName))
+        kernels = TKernels::Vbmi;
+    else if (avx2::Supported() && HighwayTarget() == HWY_AVX2)
+        kernels = TKernels::Avx2;
+    else
+        kernels = TKernels::Highway;
+    hwy::SetSupportedTargetsForTest(forcedTarget);
+}
+
+const bool selected = (Select(""), true);
+}  // namespace
+
 void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w) {
+    if (kernels == TKernels::Avx2) return avx2::BlurRowInterior(u, l, out, w);
     HWY_DYNAMIC_DISPATCH(BlurRowInterior)(u, l, out, w);
 }
 
-namespace {
-constexpr const char* kVbmiName = "AVX512_VBMI";
-std::int64_t forcedTarget = 0;           // 0: Highway picks the best
-bool useVbmi = vbmi::Supported();        // the hand-written kernels, for the two that shuffle bytes
-}  // namespace
-
 void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst) {
-    if (useVbmi) return vbmi::GreenRow(bgr, w, invert, dst);
+    if (kernels == TKernels::Vbmi) return vbmi::GreenRow(bgr, w, invert, dst);
+    if (kernels == TKernels::Avx2) return avx2::GreenRow(bgr, w, invert, dst);
     HWY_DYNAMIC_DISPATCH(GreenRow)(bgr, w, invert, dst);
 }
 
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w) {
-    if (useVbmi) return vbmi::MaskBlendRow(bgr, a, b, w);
+    if (kernels == TKernels::Vbmi) return vbmi::MaskBlendRow(bgr, a, b, w);
+    if (kernels == TKernels::Avx2) return avx2::MaskBlendRow(bgr, a, b, w);
     HWY_DYNAMIC_DISPATCH(MaskBlendRow)(bgr, a, b, w);
 }
 
@@ -209,14 +244,7 @@ std::vector<std::string> KernelTargets() {
     return names;
 }
 
-void UseKernelTarget(const std::string& name) {
-    hwy::SetSupportedTargetsForTest(0);
-    forcedTarget = 0;
-    useVbmi = vbmi::Supported() && (name.empty() || name == kVbmiName);
-    for (std::int64_t target : hwy::SupportedAndGeneratedTargets())
-        if (name == hwy::TargetName(target)) forcedTarget = target;
-    hwy::SetSupportedTargetsForTest(forcedTarget);
-}
+void UseKernelTarget(const std::string& name) { Select(name); }
 
 }  // namespace skinsmooth
 #endif  // HWY_ONCE
