@@ -86,9 +86,10 @@ VELUMIO_AVX2 inline __m256i Green(const TTables& t, __m256i v0, __m256i v1, __m2
                            _mm256_shuffle_epi8(v2, t.green[2]));
 }
 
+// |v - 128|: v - 128 as a signed byte, then its absolute value (128 for
+// -128, read unsigned).
 VELUMIO_AVX2 inline __m256i DistanceFrom128(__m256i v) {
-    const __m256i c128 = _mm256_set1_epi8(static_cast<char>(128));
-    return _mm256_or_si256(_mm256_subs_epu8(v, c128), _mm256_subs_epu8(c128, v));
+    return _mm256_abs_epi8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(128))));
 }
 
 // (a * b) >> 7 per byte for unsigned a and 0 <= b <= 127, when the product
@@ -99,6 +100,23 @@ VELUMIO_AVX2 inline __m256i MulShift7(__m256i a, __m256i b) {
     const __m256i even = _mm256_srli_epi16(_mm256_maddubs_epi16(a, _mm256_and_si256(b, lowByte)), 7);
     const __m256i odd = _mm256_maddubs_epi16(a, _mm256_and_si256(b, highByte));
     return _mm256_or_si256(even, _mm256_and_si256(_mm256_slli_epi16(odd, 1), highByte));
+}
+
+// g(t) = (t * ((t * t) >> 7)) >> 7 per byte, for t <= 127. Each product
+// shifted right by 7 is the high half of a 16-bit product with one factor
+// moved up by 9 bits (t << 9 still fits 16 bits), or by 8 and the other
+// doubled: no separate shift after the multiply.
+VELUMIO_AVX2 inline __m256i Cubic(__m256i t) {
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    const __m256i evenUp = _mm256_slli_epi16(t, 9);                      // t_even << 9
+    const __m256i even = _mm256_and_si256(t, lowByte);                  // t_even
+    const __m256i oddUp = _mm256_and_si256(t, highByte);                // t_odd << 8
+    const __m256i oddTwice = _mm256_srli_epi16(t, 7);                   // 2 t_odd, t_even < 128
+    const __m256i squareEven = _mm256_mulhi_epu16(evenUp, even);        // (t t) >> 7, even bytes
+    const __m256i squareOdd = _mm256_mulhi_epu16(oddUp, oddTwice);      // the same, odd bytes
+    const __m256i cubeEven = _mm256_mulhi_epu16(evenUp, squareEven);
+    const __m256i cubeOdd = _mm256_mulhi_epu16(oddUp, _mm256_add_epi16(squareOdd, squareOdd));
+    return _mm256_or_si256(cubeEven, _mm256_slli_epi16(cubeOdd, 8));
 }
 
 // MaskLevel(s, a, b) for 32 pixels.
@@ -118,11 +136,10 @@ VELUMIO_AVX2 inline __m256i Level(__m256i s, __m256i a, __m256i b) {
     const __m256i below = MulShift7(blurred, _mm256_min_epu8(inverted, _mm256_set1_epi8(127)));
     const __m256i at128 = _mm256_cmpeq_epi8(inverted, _mm256_set1_epi8(static_cast<char>(128)));
     const __m256i detail = _mm256_blendv_epi8(below, _mm256_adds_epu8(blurred, _mm256_set1_epi8(1)), at128);
+    // t = min(v, 255 - v) = min(d, 255 - d), and v >= 128 exactly where
+    // d <= 127, that is where t is d itself.
     const __m256i t = _mm256_min_epu8(detail, _mm256_xor_si256(detail, ones));
-    const __m256i g = MulShift7(t, MulShift7(t, t));
-    // v >= 128 exactly where d <= 127, that is where d is not negative as a
-    // signed byte.
-    return _mm256_xor_si256(g, _mm256_cmpgt_epi8(detail, ones));
+    return _mm256_xor_si256(Cubic(t), _mm256_cmpeq_epi8(t, detail));
 }
 
 // BlendedByte(v, m) for 32 bytes, m already spread to the bytes:
