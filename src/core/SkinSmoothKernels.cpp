@@ -218,6 +218,7 @@ const bool selected = (Select(""), true);
 }  // namespace
 
 void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w) {
+    if (kernels == TKernels::Vbmi) return vbmi::BlurRowInterior(u, l, out, w);
     if (kernels == TKernels::Avx2) return avx2::BlurRowInterior(u, l, out, w);
     HWY_DYNAMIC_DISPATCH(BlurRowInterior)(u, l, out, w);
 }

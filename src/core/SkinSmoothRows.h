@@ -44,10 +44,11 @@ void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst);
 // In place on a BGR row: every byte v := BlendedByte(v, MaskLevel(green, a[x], b[x])).
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w);
 
-// The same two kernels for AVX-512 with VBMI, where the CPU has it
+// The same kernels for AVX-512 with VBMI, where the CPU has it
 // (SkinSmoothVbmi.cpp); the dispatching kernels above use them when allowed.
 namespace vbmi {
 bool Supported();
+void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w);
 void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst);
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w);
 }  // namespace vbmi
