@@ -5,6 +5,7 @@
 //
 //   build/bench/velumio-bench --benchmark_filter='Smooth|Memcpy' --benchmark_repetitions=5
 //   build/bench/velumio-bench --benchmark_filter='Fast|Memcpy'   (seconds)
+//   build/bench/velumio-bench --benchmark_filter='SmoothFastOn/AVX2|Memcpy' --benchmark_repetitions=5
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -94,6 +95,11 @@ const int ratios = (AddRatio("smoothing: literal / fast, 1 thread", "BM_SmoothLi
                     AddRatio("smoothing: fast, 1 thread / memcpy", "BM_SmoothFast/threads:1/real_time",
                              "BM_Memcpy/real_time"),
                     AddRatio("smoothing: fast, 2 threads / memcpy", "BM_SmoothFast/threads:2/real_time",
+                             "BM_Memcpy/real_time"),
+                    // Most desktop CPUs have AVX2 and no AVX-512: the figure that matters to most users.
+                    AddRatio("smoothing: fast on AVX2, 1 thread / memcpy", "BM_SmoothFastOn/AVX2/threads:1/real_time",
+                             "BM_Memcpy/real_time"),
+                    AddRatio("smoothing: fast on AVX2, 2 threads / memcpy", "BM_SmoothFastOn/AVX2/threads:2/real_time",
                              "BM_Memcpy/real_time"));
 
 }  // namespace
