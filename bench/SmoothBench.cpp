@@ -76,6 +76,7 @@ BENCHMARK(BM_SmoothLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
 // so nothing freed earlier can be reused and hide an allocation.
 void PrintTemporaryMemory() {
     TBitmap work = Portrait();
+    work.Bits();  // a copy shares the picture's buffer until written: take its own first, outside the measure
     const long before = PeakResidentKiB();
     SmoothPipeline(work, {}, 2);
     const long grown = PeakResidentKiB() - before;
