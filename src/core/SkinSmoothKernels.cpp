@@ -1,9 +1,10 @@
 // SIMD row kernels of the fast smoothing engine (declared in
 // SkinSmoothRows.h), compiled for every instruction set Highway targets and
-// chosen at run time; where AVX2 is the best the CPU has they give way to
-// SkinSmoothAvx2.cpp, and on CPUs with AVX-512 VBMI the two byte-shuffling
-// ones to SkinSmoothVbmi.cpp. Each must equal its scalar formula bit for
-// bit; the engine's equivalence tests run them on every target this CPU has.
+// chosen at run time; they give way to the hand-written ones of
+// SkinSmoothAvx2.cpp where AVX2 is the best the CPU has, and to those of
+// SkinSmoothVbmi.cpp on CPUs with AVX-512 VBMI. Each must equal its scalar
+// formula bit for bit; the engine's equivalence tests run them on every
+// target this CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "SkinSmoothKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -184,9 +185,8 @@ namespace {
 constexpr const char* kVbmiName = "AVX512_VBMI";
 
 // Who runs the rows: Highway's kernels for the instruction set it has
-// picked, or hand-written ones that beat them there (AVX2 for the three
-// kernels; AVX-512 VBMI for the two that shuffle bytes, the blur staying
-// with Highway's best).
+// picked, or the hand-written ones that beat them there (AVX2, AVX-512
+// VBMI).
 enum class TKernels { Highway, Avx2, Vbmi };
 
 std::int64_t forcedTarget = 0;  // 0: Highway picks the best
@@ -238,7 +238,7 @@ void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* 
 std::vector<std::string> KernelTargets() {
     hwy::SetSupportedTargetsForTest(0);
     std::vector<std::string> names;
-    if (vbmi::Supported()) names.emplace_back(kVbmiName);  // Highway's best for the blur, VBMI for the rest
+    if (vbmi::Supported()) names.emplace_back(kVbmiName);
     // Lower bits are better targets: the list comes out best first.
     for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) names.emplace_back(hwy::TargetName(target));
     hwy::SetSupportedTargetsForTest(forcedTarget);

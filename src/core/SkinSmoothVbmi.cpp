@@ -1,11 +1,13 @@
-// The two byte-shuffling row kernels of the fast smoothing engine, written
-// for AVX-512 VBMI (declared in SkinSmoothRows.h). The portable kernels split
-// BGR rows into planes and back with long shuffle sequences and compute the
-// mask level with six 16-bit multiplies; with VBMI's 128-entry byte
-// permutes the green bytes come out of a row in three instructions, the mask
-// level's last two overlays become one table lookup, and the mask is
-// spread back over the interleaved bytes without unpacking the row at all.
-// Each must equal its scalar formula in SkinSmoothRows.h bit for bit.
+// The row kernels of the fast smoothing engine written for AVX-512 VBMI
+// (declared in SkinSmoothRows.h). The portable kernels split BGR rows into
+// planes and back with long shuffle sequences and compute the mask level with
+// six 16-bit multiplies; with VBMI's 128-entry byte permutes the green bytes
+// come out of a row in three instructions, the mask level's last two overlays
+// become one table lookup, and the mask is spread back over the interleaved
+// bytes without unpacking the row at all. The blur row is here too: the
+// portable one, as compiled, loads each sample twice, and the blur is the
+// engine's hottest loop. Each must equal its scalar formula in
+// SkinSmoothRows.h bit for bit.
 #include "SkinSmoothRows.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
