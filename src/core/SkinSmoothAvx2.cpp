@@ -92,16 +92,6 @@ VELUMIO_AVX2 inline __m256i DistanceFrom128(__m256i v) {
     return _mm256_abs_epi8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(128))));
 }
 
-// (a * b) >> 7 per byte for unsigned a and 0 <= b <= 127, when the product
-// stays below 32768: each byte of b multiplies alone, the other byte of its
-// 16-bit pair zeroed, and the quotient goes back to the byte it came from.
-VELUMIO_AVX2 inline __m256i MulShift7(__m256i a, __m256i b) {
-    const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<short>(0xFF00));
-    const __m256i even = _mm256_srli_epi16(_mm256_maddubs_epi16(a, _mm256_and_si256(b, lowByte)), 7);
-    const __m256i odd = _mm256_maddubs_epi16(a, _mm256_and_si256(b, highByte));
-    return _mm256_or_si256(even, _mm256_and_si256(_mm256_slli_epi16(odd, 1), highByte));
-}
-
 // g(t) = (t * ((t * t) >> 7)) >> 7 per byte, for t <= 127. Each product
 // shifted right by 7 is the high half of a 16-bit product with one factor
 // moved up by 9 bits (t << 9 still fits 16 bits), or by 8 and the other
@@ -128,14 +118,24 @@ VELUMIO_AVX2 inline __m256i Cubic(__m256i t) {
 // 255 - g(t) for v >= 128 (self >= 129): one cubic and a conditional flip.
 VELUMIO_AVX2 inline __m256i Level(__m256i s, __m256i a, __m256i b) {
     const __m256i ones = _mm256_set1_epi8(-1);
-    const __m256i blurred = _mm256_xor_si256(DistanceFrom128(_mm256_adds_epu8(_mm256_xor_si256(s, ones), a)), ones);
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<short>(0xFF00));
+    // min(255, 255 - s + a) = 255 - subs(s, a), whose distance from 128 is
+    // |127 - subs(s, a)|: subs(s, a) ^ 127 read as a signed byte.
+    const __m256i blurred =
+        _mm256_xor_si256(_mm256_abs_epi8(_mm256_xor_si256(_mm256_subs_epu8(s, a), _mm256_set1_epi8(127))), ones);
     const __m256i inverted = DistanceFrom128(_mm256_adds_epu8(s, b));  // 0..128
-    // Below 128 the overlay is (inverted * blurred) >> 7. At 128 it is
-    // 255 - ((127 * (255 - blurred)) >> 7), which is blurred + 1 short of 255
-    // and 255 at 255 (blurred is at least 127).
-    const __m256i below = MulShift7(blurred, _mm256_min_epu8(inverted, _mm256_set1_epi8(127)));
+    // Below 128 the overlay is (inverted * blurred) >> 7, at most 253: each
+    // byte of inverted multiplies alone (maddubs, the other byte of its
+    // 16-bit pair zeroed) and the quotient goes back to the byte it came
+    // from. Inverted is 128 only where s + b is 0, so s = 0 and blurred =
+    // 128: there the byte multiplies as -128, its quotient kept in the byte
+    // is 128, and the overlay is 255 - ((127 * 127) >> 7) = 129, one more.
+    const __m256i even = _mm256_and_si256(
+        _mm256_srli_epi16(_mm256_maddubs_epi16(blurred, _mm256_and_si256(inverted, lowByte)), 7), lowByte);
+    const __m256i odd = _mm256_and_si256(
+        _mm256_slli_epi16(_mm256_maddubs_epi16(blurred, _mm256_and_si256(inverted, highByte)), 1), highByte);
     const __m256i at128 = _mm256_cmpeq_epi8(inverted, _mm256_set1_epi8(static_cast<char>(128)));
-    const __m256i detail = _mm256_blendv_epi8(below, _mm256_adds_epu8(blurred, _mm256_set1_epi8(1)), at128);
+    const __m256i detail = _mm256_sub_epi8(_mm256_or_si256(even, odd), at128);
     // t = min(v, 255 - v) = min(d, 255 - d), and v >= 128 exactly where
     // d <= 127, that is where t is d itself.
     const __m256i t = _mm256_min_epu8(detail, _mm256_xor_si256(detail, ones));
