@@ -10,6 +10,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "KernelTargets.h"
 #include "SkinSmoothRows.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -189,29 +190,23 @@ constexpr const char* kVbmiName = "AVX512_VBMI";
 // VBMI).
 enum class TKernels { Highway, Avx2, Vbmi };
 
-std::int64_t forcedTarget = 0;  // 0: Highway picks the best
 TKernels kernels = TKernels::Highway;
 
-// The instruction set Highway dispatches to now.
+// The instruction set Highway dispatches to now (the best it allows).
 std::int64_t HighwayTarget() {
-    if (forcedTarget != 0) return forcedTarget;
     const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
     return targets.empty() ? 0 : targets.front();
 }
 
 // Chooses the kernels for a name of KernelTargets() ("" = the best).
 void Select(const std::string& name) {
-    hwy::SetSupportedTargetsForTest(0);
-    forcedTarget = 0;
-    for (std::int64_t target : hwy::SupportedAndGeneratedTargets())
-        if (name == hwy::TargetName(target)) forcedTarget = target;
+    kerneltargets::Use(name);  // the VBMI name is no Highway target: Highway's best
     if (vbmi::Supported() && (name.empty() || name == kVbmiName))
         kernels = TKernels::Vbmi;
     else if (avx2::Supported() && HighwayTarget() == HWY_AVX2)
         kernels = TKernels::Avx2;
     else
         kernels = TKernels::Highway;
-    hwy::SetSupportedTargetsForTest(forcedTarget);
 }
 
 const bool selected = (Select(""), true);
@@ -236,12 +231,9 @@ void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* 
 }
 
 std::vector<std::string> KernelTargets() {
-    hwy::SetSupportedTargetsForTest(0);
     std::vector<std::string> names;
     if (vbmi::Supported()) names.emplace_back(kVbmiName);
-    // Lower bits are better targets: the list comes out best first.
-    for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) names.emplace_back(hwy::TargetName(target));
-    hwy::SetSupportedTargetsForTest(forcedTarget);
+    for (const std::string& name : kerneltargets::Available()) names.push_back(name);
     return names;
 }
 
