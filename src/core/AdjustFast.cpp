@@ -1,6 +1,7 @@
 // The fused adjustment pass (see AdjustFast.h). The hot loop is AdjustRow,
-// compiled for every instruction set Highway targets and chosen at run time;
-// AdjustFast at the end of the file hands it the rows, on one or two threads.
+// compiled for every instruction set Highway targets and chosen at run time
+// (on CPUs with AVX-512 VBMI, AdjustVbmi.cpp's instead); AdjustFast at the
+// end of the file hands it the rows, on one or two threads.
 //
 // Why the arithmetic matches the tables of AdjustSaturation:
 //   (i * k) >> 8 = MulHigh(i << 8, k) for i <= 255, k <= 510 (i << 8 fits 16
@@ -66,6 +67,12 @@ struct TAdjust {
 };
 
 void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust& a);
+
+// AdjustVbmi.cpp: pixels 0 .. count / 64 * 64 - 1 of a row, for AVX-512 with
+// VBMI; k is TAdjust::k, map TAdjust::map.
+namespace vbmi {
+void Row(const std::uint8_t* src, std::uint8_t* dst, int count, int k, const std::uint8_t* map);
+}
 
 }  // namespace adjustfast
 #endif  // VELUMIO_ADJUST_FAST_SHARED
@@ -177,10 +184,18 @@ HWY_AFTER_NAMESPACE();
 #include <system_error>
 #include <thread>
 
+#include "SkinSmoothRows.h"  // VbmiInUse: the switch all VBMI kernels follow
+
 namespace adjustfast {
 HWY_EXPORT(AdjustRow);
 
 void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust& a) {
+    if (skinsmooth::VbmiInUse()) {
+        vbmi::Row(src, dst, w, a.k, a.map);
+        const int done = w / 64 * 64;
+        a.Pixels(src + 3 * done, dst + 3 * done, w - done);
+        return;
+    }
     HWY_DYNAMIC_DISPATCH(AdjustRow)(src, dst, w, a);
 }
 }  // namespace adjustfast

@@ -199,6 +199,8 @@ void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* 
     HWY_DYNAMIC_DISPATCH(MaskBlendRow)(bgr, a, b, w);
 }
 
+bool VbmiInUse() { return useVbmi; }
+
 std::vector<std::string> KernelTargets() {
     hwy::SetSupportedTargetsForTest(0);
     std::vector<std::string> names;
