@@ -39,17 +39,13 @@ private:
     QColor elementColor_{Qt::darkGreen};
 };
 
-// A dialog's bar for the length of one apply: shown at 0 in `color` and
-// painted at once on creation, hidden again on destruction, so that
-// whatever stops the apply, the bar does not stay behind.
+// The bar while an operation that reports progress runs: shown at position
+// 0 in the given colour and painted at once; hidden again when this goes out
+// of scope, however the operation ends, so it never stays behind after an
+// error.
 class TProgressShown {
 public:
-    TProgressShown(TFlatProgressBar& bar, const QColor& color) : bar_(bar) {
-        bar_.show();
-        bar_.SetPosition(0);
-        bar_.SetColor(color);
-        bar_.repaint();
-    }
+    TProgressShown(TFlatProgressBar& bar, const QColor& color);
     ~TProgressShown() { bar_.hide(); }
     TProgressShown(const TProgressShown&) = delete;
     TProgressShown& operator=(const TProgressShown&) = delete;

@@ -12,14 +12,7 @@ TFormSmooth::TFormSmooth() {
     SetFixedBorder(true);
     SetClientSize(491, 404);
 
-    Panel1 = new TFlatPanel(this);
-    Panel1->SetBounds(0, 1, 489, 345);
-    Panel1->SetColor(QColor(192, 192, 192));
-    Panel1->SetColorHighLight(ColorFromBgr(33023));
-    Panel1->SetColorShadow(ColorFromBgr(33023));
-
-    ImgMain = new TImage(Panel1);
-    ImgMain->SetStretch(true);
+    Panel1 = CreatePreviewPanel(*this, ImgMain);
 
     BtnOK = new QPushButton(QStringLiteral("确定"), this);
     BtnOK->setGeometry(264, 372, 75, 25);

@@ -5,7 +5,7 @@
 // runs and on one and two threads.
 #include "Adjust.h"
 #include "AdjustFast.h"
-#include "PixelTestSupport.h"
+#include "TestImages.h"
 #include "SkinSmoothRows.h"  // the run-time switch of Highway's instruction set
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 
 namespace {
 
-using pixeltest::FirstDifference;
-using pixeltest::Noise;
+using testimages::FirstDifference;
+using testimages::Noise;
 
 // Puts Highway's own choice of instruction set back, even after a failure.
 struct TBestTarget {

@@ -1,6 +1,6 @@
 // The literal smoothing procedures against the worked examples of their
 // definition.
-#include "PixelTestSupport.h"
+#include "TestImages.h"
 #include "SkinSmooth.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using pixeltest::Noise;
+using testimages::Noise;
 
 // A bitmap whose bytes, row after row, are `bytes` (3 per pixel).
 TBitmap FromBytes(int w, int h, const std::vector<int>& bytes) {
