@@ -87,13 +87,7 @@ TFormAdjust::TFormAdjust() {
     SetClientSize(492, 463);
     const QColor face = palette().color(QPalette::Window);
 
-    Panel1 = new TFlatPanel(this);
-    Panel1->SetBounds(0, 1, 483, 345);
-    Panel1->SetColor(QColor(192, 192, 192));
-    Panel1->SetColorHighLight(ColorFromBgr(33023));
-    Panel1->SetColorShadow(ColorFromBgr(33023));
-    ImgMain = new TProEffectImage(Panel1);
-    ImgMain->SetStretch(true);
+    Panel1 = CreatePreviewPanel(*this, ImgMain);
 
     // The track strip first, so the labels, thumbs and boxes lie over it.
     Image1 = new TImage(this);
