@@ -234,7 +234,8 @@ void TFormAdjust::Edit1Change() {
     const int b = Amount(*Edit1), c = Amount(*Edit2), s = Amount(*Edit3);
     if (AdjustBaseKind != "brightness") {
         AdjustBaseKind = "brightness";
-        BmpAdjustBase = BmpAdjustPreview;
+        // Every pixel is written: the base needs only the preview's size.
+        BmpAdjustBase = TBitmap::Uninitialized(BmpAdjustPreview.Width(), BmpAdjustPreview.Height());
         AdjustSaturation(BmpAdjustPreview, BmpAdjustBase, s);
         ContrastOnBase(c);
     }
