@@ -180,6 +180,7 @@ void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT 
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -203,9 +204,13 @@ void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust&
 namespace {
 // Below this a second thread costs more to start than it saves.
 constexpr long long kTwoThreadPixels = 1LL << 19;
-// About 100 KB of a 6000-pixel-wide image per claim: few enough claims that
-// the shared counter costs nothing, small enough to even out the end.
-constexpr int kRowsPerClaim = 8;
+// Rows are claimed 2 MB of result at a time: a fresh result's memory comes
+// in pages of that size, and a thread that touches a page first has the
+// kernel clear it while any other thread touching it waits, so the two
+// threads work best in pages of their own. 36 claims for a 6000 x 4000
+// image: few enough that the shared counter costs nothing, enough to even
+// out the end.
+constexpr std::size_t kBytesPerClaim = std::size_t{2} << 20;
 }  // namespace
 
 TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturation, int threads) {
@@ -221,12 +226,13 @@ TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturat
     // Rows are handed out in small runs rather than in two halves: on a busy
     // machine a thread that loses its core leaves its rows to the other
     // instead of holding up the end.
+    const int rowsPerClaim = static_cast<int>(std::max<std::size_t>(1, kBytesPerClaim / static_cast<std::size_t>(outStride)));
     std::atomic<int> nextRow{0};
     auto work = [&] {
         for (;;) {
-            const int first = nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
+            const int first = nextRow.fetch_add(rowsPerClaim, std::memory_order_relaxed);
             if (first >= h) return;
-            const int last = first + kRowsPerClaim < h ? first + kRowsPerClaim : h;
+            const int last = first < h - rowsPerClaim ? first + rowsPerClaim : h;
             for (int y = first; y < last; ++y)
                 adjustfast::AdjustRow(in + y * inStride, out + y * outStride, w, adjust);
         }
