@@ -4,7 +4,7 @@
 // writes a fresh bitmap each run, as OK does, so its time includes
 // allocating and first touching the result.
 //
-//   build/bench/velumio-bench --benchmark_filter='Adjust|Memcpy' --benchmark_repetitions=5
+//   build/bench/velumio-bench --benchmark_filter='AdjustLiteral|AdjustFast/|BM_Memcpy/' --benchmark_repetitions=5
 //   build/bench/velumio-bench --benchmark_filter='AdjustFastOn'   (each instruction set)
 #include "BenchSupport.h"
 
