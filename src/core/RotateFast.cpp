@@ -15,14 +15,13 @@
 namespace {
 
 // A tile is kTileRows destination rows (source columns) by kTileColumns
-// destination columns (source rows): it reads 32 source rows of 768 bytes
-// (24 KB, in L1 while the tile lasts) and writes 96 bytes into each of 256
-// destination rows, whose partly written cache lines stay in L2 until the
-// next tile to the right completes them. Taller or wider tiles measured
-// slower on the 6000 x 4000 bench picture (more pages per tile than the
-// first-level TLB holds).
-constexpr int kTileRows = 256;
-constexpr int kTileColumns = 32;
+// destination columns (source rows): 64 source rows of 1536 bytes are read
+// and 512 destination rows get 192 bytes each, 96 KB either way, so both stay
+// in L2 while the tile is copied and every cache line is fetched once.
+// Measured on the 6000 x 4000 bench picture against 64 x 64, 256 x 32,
+// 256 x 64 and 128 x 128 tiles, this was the fastest by a little.
+constexpr int kTileRows = 512;
+constexpr int kTileColumns = 64;
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::int64_t kTwoThreadPixels = 1 << 20;
 
@@ -88,7 +87,10 @@ void Transpose(const TBitmap& src, TBitmap& dst, bool flipRows, bool flipColumns
                 if (rt / kTileRows == lastTileRow && ct / kTileColumns == lastTileColumn)
                     CopyTileExact(first, colStep, rowStep, to, dstStride, columns, rows);
                 else
-                    rotate::GatherTile(first, colStep, rowStep, to, dstStride, columns, rows);
+                    // The tiles to the right in these rows come later on this
+                    // thread: up to 16 bytes of them may be written early.
+                    rotate::GatherTile(first, colStep, rowStep, to, dstStride, columns, rows,
+                                       static_cast<int>(std::min(16, 3 * (h - ct - columns))));
             }
         }
     };

@@ -71,10 +71,11 @@ TEST(RotateFast, EverySmallSizeMatchesTheLiteralTurns) {
     });
 }
 
-// Tiles are 256 destination rows (source columns) by 32 destination columns
-// (source rows); vectors hold 4 to 16 pixels.
+// Tiles are 512 destination rows (source columns) by 64 destination columns
+// (source rows); vectors hold 4 to 16 pixels, and a tile's last store may
+// reach 16 bytes into the next tile.
 TEST(RotateFast, SizesAroundTheTileEdgesMatch) {
-    const int edges[] = {1, 21, 22, 31, 32, 33, 47, 48, 49, 63, 64, 65, 255, 256, 257, 300};
+    const int edges[] = {1, 15, 16, 17, 21, 22, 47, 48, 63, 64, 65, 66, 69, 70, 71, 127, 128, 129, 511, 512, 513};
     OnEachTarget([&] {
         for (int h : edges)
             for (int w : edges) ExpectSameAsLiteral(Noise(w, h, 7u * w + 13u * h), 1);
