@@ -127,3 +127,23 @@ TEST(RotateFast, MirrorsFollowTheirMappings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kept result of the wrong size is refused untouched; one that shares the
+// source's pixels (a copy of it) is written without changing the source.
+TEST(RotateFast, TurnIntoChecksAndDetachesItsResult) {
+    const TBitmap src = Noise(70, 40, 3);
+    TBitmap wrong(70, 40);
+    EXPECT_THROW(TurnInto(src, TTurn::Clockwise, wrong), EVelumioError);
+    EXPECT_TRUE(wrong.SamePixels(TBitmap(70, 40)));
+
+    TBitmap shared = src;
+    TurnInto(src, TTurn::HalfTurn, shared);
+    TBitmap expected = Noise(70, 40, 3);
+    RotateHalfTurn(expected);
+    EXPECT_TRUE(shared.SamePixels(expected));
+    EXPECT_TRUE(src.SamePixels(Noise(70, 40, 3)));
+}
+
+}  // namespace
