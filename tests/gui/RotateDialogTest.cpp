@@ -4,10 +4,12 @@
 // window's refit), Cancel, and Undo after a quarter turn.
 #include "FitRules.h"
 #include "GuiFixture.h"
+#include "ImageFile.h"
 #include "PanelFitting.h"
 #include "Rotate.h"
 #include "UnitRotate.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -206,18 +208,38 @@ TEST_F(RotateDialog, CancelChangesNothingAndTheNextShowStartsAfresh) {
     EXPECT_TRUE(Working().SamePixels(before));
 }
 
+// Stands in for the file dialog: always chooses one file.
+class TChooseFile : public IPictureDialogRunner {
+public:
+    explicit TChooseFile(QString name) : name_(std::move(name)) {}
+    bool Run(TPictureDialog& dialog, QWidget*) override {
+        dialog.FileName = name_;
+        return true;
+    }
+
+private:
+    QString name_;
+};
+
 // Open or Undo in the main window while the dialog is open: OK turns the
 // working image of that moment; the preview keeps the earlier picture.
 TEST_F(RotateDialog, OkTurnsTheWorkingImageOfTheMoment) {
     const TBitmap shown = Patterned(200, 100, 1);
     const TBitmap opened = Patterned(64, 48, 2);
     const TBitmap undone = Patterned(30, 50, 3);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("opened.bmp"));
+    SavePicture(opened, file.toStdString(), TImageFormat::Bmp);
+    TChooseFile chooser(file);
+    IPictureDialogRunner* previous = SetPictureDialogRunner(&chooser);
+
     FormMain->ImgMain->SetBitmap(shown);
     FormRotate->Show();
     Click(FormRotate->ImgBtn2);
-
-    FormMain->ImgMain->SetBitmap(opened);  // as Open leaves it
-    BmpUndo = opened;
+    FormMain->BtnOpenClick();
+    SetPictureDialogRunner(previous);
+    ASSERT_TRUE(Working().SamePixels(opened));
     EXPECT_TRUE(Preview().SamePixels(TurnedBy(shown, 90)));
     FormRotate->BtnOKClick();
     EXPECT_TRUE(Working().SamePixels(TurnedBy(opened, 90)));
