@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include <sys/mman.h>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,37 @@ TEST(RotateFast, TurnIntoChecksAndDetachesItsResult) {
     RotateHalfTurn(expected);
     EXPECT_TRUE(shared.SamePixels(expected));
     EXPECT_TRUE(src.SamePixels(Noise(70, 40, 3)));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows more than 2^31 / 16 bytes apart do not fit the gathers' 32-bit
+// offsets (a picture over 44 million pixels wide): such tiles must still come
+// out right. Only the touched pages of the reserved span are ever backed.
+TEST(RotateFast, TilesOfVeryWideRowsAreCopiedRight) {
+    const std::ptrdiff_t rowStep = std::ptrdiff_t{1} << 28;  // 256 MB between source rows
+    const int rows = 3, columns = 20;
+    const std::size_t span = static_cast<std::size_t>(rowStep) * rows + 4096;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* base = static_cast<std::uint8_t*>(mapped);
+    std::mt19937 rng(5);
+    // Destination row r, pixel c is source pixel r of source row c.
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(rows) * 3 * columns + 64, 0xEE);
+    for (int c = 0; c < rows; ++c)
+        for (int i = 0; i < 3 * columns + 4; ++i) base[c * rowStep + i] = static_cast<std::uint8_t>(rng());
+    // rows and columns swapped: `columns` destination rows of `rows` pixels.
+    rotate::GatherTile(base, rowStep, 3, dst.data(), 3 * rows, rows, columns, 0);
+    bool same = true;
+    for (int r = 0; r < columns; ++r)
+        for (int c = 0; c < rows; ++c)
+            same = same && std::equal(base + c * rowStep + 3 * r, base + c * rowStep + 3 * r + 3,
+                                      dst.data() + 3 * rows * r + 3 * c);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(dst[3 * rows * columns], 0xEE) << "wrote past the tile";
+    munmap(mapped, span);
 }
 
 }  // namespace
