@@ -26,7 +26,7 @@ void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int 
 // reduction of the whole working image.
 void MakePreviewBitmap(TBitmap& bitmap, const TImage& control);
 
-// A dialog's preview frame as the dialogs are designed: Panel1 at Left 0,
-// Top 1, 489 x 345, silver with an orange frame (ColorHighLight and
-// ColorShadow 33023).
-TFlatPanel* NewPreviewPanel(TForm& dialog);
+// A preview dialog's panel as designed, at 0,1, 489 x 345, silver with an
+// orange frame, holding the dialog's image control, which stretches its
+// picture. Returns the panel; image is set to the control.
+TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image);

@@ -25,11 +25,8 @@ TFormRotate::TFormRotate() {
     SetFixedBorder(true);
     SetClientSize(493, 404);
 
-    Panel1 = NewPreviewPanel(*this);
-
-    ImgMain = new TImage(Panel1);
+    Panel1 = CreatePreviewPanel(*this, ImgMain);
     ImgMain->SetBounds(24, 40, 105, 105);
-    ImgMain->SetStretch(true);
 
     const QColor background = palette().color(QPalette::Window);
     TImgBtn** buttons[] = {&ImgBtn1, &ImgBtn2, &ImgBtn3};

@@ -12,10 +12,7 @@ TFormSmooth::TFormSmooth() {
     SetFixedBorder(true);
     SetClientSize(491, 404);
 
-    Panel1 = NewPreviewPanel(*this);
-
-    ImgMain = new TImage(Panel1);
-    ImgMain->SetStretch(true);
+    Panel1 = CreatePreviewPanel(*this, ImgMain);
 
     BtnOK = new QPushButton(QStringLiteral("确定"), this);
     BtnOK->setGeometry(264, 372, 75, 25);
