@@ -7,6 +7,7 @@
 #include "Rotate.h"
 #include "RotateFast.h"
 #include "RotateRows.h"
+#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@
 
 namespace {
 
-TBitmap Noise(int w, int h, unsigned seed) {
-    std::mt19937 rng(seed);
-    TBitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < 3 * w; ++i) b.ScanLine(y)[i] = static_cast<std::uint8_t>(rng());
-    return b;
-}
+using testimages::Noise;
 
 std::string Size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
