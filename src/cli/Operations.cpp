@@ -71,7 +71,6 @@ int SharpenPasses(const std::string& value) {
     return passes;
 }
 
-
 // "B,C,S": the adjustment dialog's three boxes, each text read as the dialog
 // reads it (not a number: 0; beyond -100..100: limited).
 TStep MakeAdjust(const std::string& value) {
