@@ -97,10 +97,14 @@ TFormAdjust::TFormAdjust() {
     auto label = [this](const char* text, int top) {
         QLabel* l = new QLabel(QString::fromUtf8(text), this);
         l->move(6, top);
-        l->adjustSize();
+        // The colour goes in before adjustSize polishes the label: a skin's
+        // style keeps the palette a widget had when first polished and puts
+        // it back whenever it styles the widget again, which loses a colour
+        // set in between (the labels came out black under the skin).
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, kTextColor);
         l->setPalette(p);
+        l->adjustSize();
         return l;
     };
     Label1 = label("亮度", 380);

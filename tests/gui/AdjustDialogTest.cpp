@@ -4,6 +4,7 @@
 #include "Adjust.h"
 #include "FitRules.h"
 #include "GuiFixture.h"
+#include "Skin.h"
 #include "UnitAdjust.h"
 
 #include <QTest>
@@ -23,6 +24,16 @@ protected:
         FormMain->show();
         QTest::mouseClick(FormMain->BtnAdjust, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FormAdjust));
+    }
+
+    // The windows made again as start-up makes them with the shipped skin
+    // (applied by the main window's creation handler, before the dialogs
+    // exist), then the dialog shown over `working`.
+    void ShowUnderTheSkin(const TBitmap& working) {
+        DestroyForms();
+        ASSERT_TRUE(SkinStart(QStringLiteral(VELUMIO_SOURCE_DIR "/resources/spring.urf")));
+        CreateForms();
+        ShowWith(working);
     }
 
     static const TBitmap& Shown() { return std::as_const(*FormAdjust->ImgMain).Picture().Bitmap(); }
@@ -311,6 +322,24 @@ TEST_F(AdjustDialog, CancelHidesAndShowingAgainResets) {
     EXPECT_EQ(f.Edit2->text(), QStringLiteral("25"));
     EXPECT_EQ(AdjustBaseKind, "contrast");
     EXPECT_TRUE(Errors.Messages.empty());
+}
+
+// The labels keep their dark green text under the shipped skin, which
+// styles the dialog after its controls were made.
+TEST_F(AdjustDialog, LabelsKeepTheirColourUnderTheSkin) {
+    ShowUnderTheSkin(Patterned(200, 150, 8));
+    const QImage shot = FormAdjust->grab().toImage();
+    for (QLabel* label : {FormAdjust->Label1, FormAdjust->Label2, FormAdjust->Label3}) {
+        // The darkest pixel of the text is its colour, dark green (0, 64, 0),
+        // or near it where a thin stroke is smoothed into the face.
+        QRgb darkest = qRgb(255, 255, 255);
+        const QRect r = label->geometry();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < qGray(darkest)) darkest = shot.pixel(x, y);
+        EXPECT_GE(qGreen(darkest) - qRed(darkest), 40) << QColor(darkest).name().toStdString();
+        EXPECT_GE(qGreen(darkest) - qBlue(darkest), 40) << QColor(darkest).name().toStdString();
+    }
 }
 
 }  // namespace
