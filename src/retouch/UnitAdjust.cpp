@@ -85,6 +85,10 @@ TFormAdjust::TFormAdjust() {
     setWindowTitle(QStringLiteral("调整"));
     SetFixedBorder(true);
     SetClientSize(492, 463);
+    // The face the pictures are drawn on is the window's as styled: a skin
+    // applied before this dialog was made shows in the palette only once
+    // the window is polished.
+    ensurePolished();
     const QColor face = palette().color(QPalette::Window);
 
     Panel1 = CreatePreviewPanel(*this, ImgMain);

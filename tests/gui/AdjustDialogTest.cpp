@@ -342,4 +342,23 @@ TEST_F(AdjustDialog, LabelsKeepTheirColourUnderTheSkin) {
     }
 }
 
+// Under the skin the track strip, the thumbs' pictures and the boxes' flat
+// colour are the skin's face colour, as the bare dialog around them, not the
+// plain toolkit grey.
+TEST_F(AdjustDialog, TracksThumbsAndBoxesShowTheSkinnedFace) {
+    ShowUnderTheSkin(Patterned(200, 150, 9));
+    TFormAdjust& f = *FormAdjust;
+    const QImage shot = f.grab().toImage();
+    const QRgb face = shot.pixel(350, 450);  // bare dialog between the boxes and the buttons
+    ASSERT_EQ(QColor(face), QColor(0xee, 0xf7, 0xe2)) << "the skin's colour";
+    auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)).name().toStdString(); };
+    const std::string want = QColor(face).name().toStdString();
+    EXPECT_EQ(at(f.Image1->x() + 2, f.Image1->y() + 2), want) << "the track strip's corner";
+    EXPECT_EQ(at(f.Image1->x() + 100, f.ImgBtn1->y() + 2), want) << "above the first track";
+    for (TImgBtn* thumb : {f.ImgBtn1, f.ImgBtn2, f.ImgBtn3})
+        EXPECT_EQ(at(thumb->x(), thumb->y() + 10), want) << "beside the thumb's waist";
+    for (TFlatEdit* edit : {f.Edit1, f.Edit2, f.Edit3})
+        EXPECT_EQ(at(edit->x() + edit->width() - 3, edit->y() + edit->height() / 2), want) << "inside the box";
+}
+
 }  // namespace
