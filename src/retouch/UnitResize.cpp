@@ -104,6 +104,7 @@ TFormResize::TFormResize() {
     Image1 = new TImage(FlatPanel1);
     Image1->SetBounds(232, 32, 25, 50);
     Image1->SetStretch(true);
+    Image1->SetTransparent(true);
     Image1->SetBitmap(ChainBracket());
 
     FlatCheckBox1 = new TFlatCheckBox(QStringLiteral("保持比例"), FlatPanel1);

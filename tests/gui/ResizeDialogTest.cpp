@@ -383,4 +383,30 @@ TEST_F(ResizeDialog, CancelAndTheCloseBoxOnlyHide) {
     EXPECT_TRUE(Errors.Notices.empty());
 }
 
+// The link picture is transparent: around the bracket the panel shows
+// through, whatever colour the panel has.
+TEST_F(ResizeDialog, TheLinkPictureLetsThePanelShowThrough) {
+    ShowWith(Patterned(40, 30));
+    FormResize->FlatPanel1->SetColor(QColor(200, 30, 160));
+    const QImage shot = FormResize->FlatPanel1->grab().toImage();
+    const QRect link = FormResize->Image1->geometry();
+    const TBitmap& picture = FormResize->Image1->Picture().Bitmap();
+    const std::uint8_t* key = picture.ScanLine(picture.Height() - 1);  // the background colour
+    int behind = 0, wrong = 0;
+    for (int y = 0; y < link.height(); ++y)
+        for (int x = 0; x < link.width(); ++x) {
+            // The picture is 25 x 50 like the control, so it is drawn one to one.
+            const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+            if (!std::equal(p, p + 3, key)) continue;
+            // Its left column lies over the unit boxes' right edges.
+            const QPoint at(link.x() + x, link.y() + y);
+            if (FormResize->FlatComboBox1->geometry().contains(at) || FormResize->FlatComboBox2->geometry().contains(at))
+                continue;
+            ++behind;
+            wrong += shot.pixel(at) != qRgb(200, 30, 160);
+        }
+    EXPECT_GT(behind, 25 * 50 / 2);
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
