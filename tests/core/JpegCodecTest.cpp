@@ -78,6 +78,34 @@ std::vector<std::uint8_t> CmykJpeg(const std::vector<std::array<std::uint8_t, 4>
     });
 }
 
+// Sets the width and height in a baseline or progressive frame header.
+void SetJpegSize(std::vector<std::uint8_t>& file, int width, int height) {
+    std::size_t sof = FindMarker(file, 0xC0);
+    if (sof == std::string::npos) sof = FindMarker(file, 0xC2);
+    ASSERT_NE(sof, std::string::npos);
+    file[sof + 5] = static_cast<std::uint8_t>(height >> 8), file[sof + 6] = static_cast<std::uint8_t>(height);
+    file[sof + 7] = static_cast<std::uint8_t>(width >> 8), file[sof + 8] = static_cast<std::uint8_t>(width);
+}
+
+// A valid progressive 16 x 16 colour JPEG (4:4:4) of `scans` scans: one DC
+// scan, then one component's single AC coefficient per scan, in three
+// successive-approximation steps.
+std::vector<std::uint8_t> ManyScanJpeg(int scans) {
+    static std::vector<jpeg_scan_info> script;
+    script.clear();
+    script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int step = 0; step < 3; ++step)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < 64; ++k) script.push_back({1, {c, 0, 0, 0}, k, k, step == 0 ? 0 : 3 - step, 2 - step});
+    script.resize(static_cast<std::size_t>(scans));
+    return CompressRows(16, 16, 3, JCS_RGB, std::vector<std::uint8_t>(48, 100), [](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 100, TRUE);
+        for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        c.scan_info = script.data();
+        c.num_scans = static_cast<int>(script.size());
+    });
+}
+
 }  // namespace
 
 class JpegTools : public ::testing::Test {
@@ -216,40 +244,74 @@ TEST(DecodeJpeg, LibjpegErrorsGiveTheirMessageNumber) {
 
 TEST(DecodeJpeg, HugeHeaderIsRefusedBeforeAllocating) {
     std::vector<std::uint8_t> file = EncodeJpeg(TestPicture(16, 16), 85);
-    const std::size_t sof = FindMarker(file, 0xC0);
-    for (std::size_t at : {sof + 5, sof + 7}) {  // height, width: 60000
-        file[at] = 60000 >> 8;
-        file[at + 1] = 60000 & 0xFF;
-    }
+    SetJpegSize(file, 60000, 60000);
     const long before = PeakRssMb();
-    EXPECT_NE(MessageOf(file).find("60000 × 60000"), std::string::npos) << MessageOf(file);
-    // 400 megapixels is within the limit, but not from a file of a few
-    // hundred bytes, which libjpeg would pad out to 1.2 GB of grey.
-    for (std::size_t at : {sof + 5, sof + 7}) {
-        file[at] = 20000 >> 8;
-        file[at + 1] = 20000 & 0xFF;
-    }
-    EXPECT_NE(MessageOf(file).find("20000 × 20000"), std::string::npos) << MessageOf(file);
+    EXPECT_EQ(MessageOf(file), "图像过大 (60000 × 60000)，上限为 500 百万像素");
     EXPECT_LT(PeakRssMb() - before, 100);
 }
 
-TEST(DecodeJpeg, EndlessScansAreCutOff) {
-    // Repeating a progressive file's last scan is a bogus progression that
-    // libjpeg only warns about; thousands of them would take minutes.
+TEST(DecodeJpeg, FlatArithmeticCodedPictureOfAFewHundredBytesOpens) {
+    // A valid file can hold millions of pixels per byte: its length says
+    // nothing about whether it is an attack.
+    const std::vector<std::uint8_t> file = CompressRows(6000, 4000, 3, JCS_RGB, std::vector<std::uint8_t>(6000 * 3, 255),
+                                                        [](jpeg_compress_struct& c) { c.arith_code = TRUE; });
+    ASSERT_LT(file.size(), 400u);
+    std::vector<std::string> warnings;
+    const TBitmap white = DecodeJpeg(file, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(white.Width(), 6000);
+    ASSERT_EQ(white.Height(), 4000);
+    for (int y : {0, 1999, 3999})
+        for (int x : {0, 2999, 5999}) EXPECT_EQ(white.ScanLine(y)[3 * x + 1], 255) << x << "," << y;
+}
+
+TEST(DecodeJpeg, BogusProgressionIsAnError) {
+    // Repeating a scan is a bogus progression that libjpeg only warns about;
+    // hundreds of them over a large picture would take minutes.
     const std::vector<std::uint8_t> file =
         CompressRows(16, 16, 3, JCS_RGB, std::vector<std::uint8_t>(48, 128), [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); });
-
     std::size_t lastScan = 0;
     for (std::size_t at = FindMarker(file, 0xDA); at != std::string::npos; at = FindMarker(file, 0xDA, at + 2)) lastScan = at;
-    const std::vector<std::uint8_t> scan(file.begin() + static_cast<std::ptrdiff_t>(lastScan), file.end() - 2);
-    auto withRepeats = [&](int n) {
-        std::vector<std::uint8_t> f(file.begin(), file.end() - 2);
-        for (int i = 0; i < n; ++i) f.insert(f.end(), scan.begin(), scan.end());
-        f.push_back(0xFF), f.push_back(0xD9);
-        return f;
-    };
-    EXPECT_EQ(DecodeJpeg(withRepeats(20)).Width(), 16);
-    EXPECT_NE(MessageOf(withRepeats(1000)).find("扫描"), std::string::npos) << MessageOf(withRepeats(1000));
+    std::vector<std::uint8_t> repeated(file.begin(), file.end() - 2);
+    repeated.insert(repeated.end(), file.begin() + static_cast<std::ptrdiff_t>(lastScan), file.end());
+    EXPECT_EQ(DecodeJpeg(file).Width(), 16);
+    try {
+        DecodeJpeg(repeated);
+        ADD_FAILURE() << "a repeated scan was accepted";
+    } catch (const EDetailedError& e) {
+        EXPECT_EQ(std::string(e.what()), JpegErrorMessage(JWRN_BOGUS_PROGRESSION));
+        EXPECT_EQ(e.Detail(), "Inconsistent progression sequence for component 0 coefficient 1");
+    }
+}
+
+TEST(DecodeJpeg, WorkBeyondTheBudgetIsRefused) {
+    // Hundreds of distinct, valid scans, one coefficient bit each, hold no
+    // data for the size the header claims; each still costs a pass over
+    // the picture. A real progressive file of the same size opens.
+    const int scans = 500;
+    std::vector<std::uint8_t> hostile = ManyScanJpeg(scans);
+    SetJpegSize(hostile, 4096, 4096);
+    const std::int64_t perScan = std::int64_t{4096} * 4096;
+    ASSERT_GT(perScan * scans, kJpegWorkBudget) << "the file must exceed the budget";
+    const int refusedAt = static_cast<int>(kJpegWorkBudget / perScan) + 1;
+    EXPECT_EQ(MessageOf(hostile), "JPEG 文件需要的解码工作量过大 (4096 × 4096 像素，已读到第 " + std::to_string(refusedAt) + " 次扫描)");
+
+    // Under the budget the same kind of file opens (warning that its data
+    // ends early).
+    std::vector<std::uint8_t> smaller = ManyScanJpeg(scans);
+    SetJpegSize(smaller, 512, 512);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(DecodeJpeg(smaller, &warnings).Width(), 512);
+    EXPECT_FALSE(warnings.empty());
+}
+
+TEST(DecodeJpeg, EachDistinctWarningIsReportedOnce) {
+    std::vector<std::uint8_t> file = EncodeJpeg(TestPicture(64, 64, 3), 85);
+    file.resize(file.size() / 2);
+    std::vector<std::string> warnings;
+    DecodeJpeg(file, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Premature end of JPEG file",
+                                                  "Corrupt JPEG data: premature end of data segment"}));
 }
 
 TEST(DecodeJpeg, OrientationTagIsNotApplied) {
