@@ -18,8 +18,6 @@ using namespace codectest;
 
 namespace {
 
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
 // Runs a libjpeg tool through the shell; file names are our own temp paths.
 void RunTool(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -108,49 +106,66 @@ std::vector<std::uint8_t> ManyScanJpeg(int scans) {
 
 }  // namespace
 
-class JpegTools : public ::testing::Test {
+// The outputs of libjpeg's own cjpeg and djpeg, committed as fixtures in
+// tests/data/jpeg-reference so that these checks run everywhere. With
+// VELUMIO_WRITE_JPEG_REFERENCES=1 in the environment (and the tools
+// installed) the tests make them again first.
+class JpegReference : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "libjpeg-turbo-progs is not installed";
+    static std::string Fixture(const std::string& name) {
+        return std::string(VELUMIO_SOURCE_DIR) + "/tests/data/jpeg-reference/" + name;
+    }
+    static bool Regenerate() {
+        const char* flag = std::getenv("VELUMIO_WRITE_JPEG_REFERENCES");
+        return flag && std::string(flag) == "1";
     }
     TTempDir dir;
 };
 
-TEST_F(JpegTools, EncodingIsByteIdenticalToCjpegQuality85BaselineFloat) {
+TEST_F(JpegReference, EncodingIsByteIdenticalToCjpegQuality85BaselineFloat) {
     const std::pair<int, int> sizes[] = {{67, 43}, {16, 16}, {1, 1}, {227, 149}};
     for (auto [w, h] : sizes) {
-        TBitmap picture = TestPicture(w, h, static_cast<unsigned>(w * h));
-        WriteBytes(dir / "in.bmp", EncodeBmp(picture));  // resolution fields are zero
-        RunTool("cjpeg -quality 85 -baseline -dct float -outfile '" + dir / "ref.jpg" + "' '" + dir / "in.bmp" + "'");
-        std::vector<std::uint8_t> ours = EncodeJpeg(picture, 85);
-        EXPECT_EQ(ours, ReadBytes(dir / "ref.jpg")) << w << " x " << h;
+        const TBitmap picture = TestPicture(w, h, static_cast<unsigned>(w * h));
+        const std::string ref = Fixture("cjpeg-q85-baseline-float-" + std::to_string(w) + "x" + std::to_string(h) + ".jpg");
+        if (Regenerate()) {
+            WriteBytes(dir / "in.bmp", EncodeBmp(picture));  // resolution fields are zero
+            RunTool("cjpeg -quality 85 -baseline -dct float -outfile '" + ref + "' '" + dir / "in.bmp" + "'");
+        }
+        const std::vector<std::uint8_t> expected = ReadBytes(ref);
+        ASSERT_FALSE(expected.empty()) << ref;
+        EXPECT_EQ(EncodeJpeg(picture, 85), expected) << w << " x " << h;
     }
 }
 
-TEST_F(JpegTools, DecodingMatchesDjpegFloatPixelForPixel) {
-    WriteBytes(dir / "in.bmp", EncodeBmp(TestPicture(93, 61, 7)));
+TEST_F(JpegReference, DecodingMatchesDjpegFloatPixelForPixel) {
     struct TCase {
         const char* name;
         const char* cjpegOptions;
         const char* djpegOptions;
     };
     const TCase cases[] = {
-        {"baseline 4:2:0", "-quality 75", "-dct float"},
-        {"4:4:4, integer DCT", "-quality 90 -sample 1x1 -dct int", "-dct float"},
+        {"baseline", "-quality 75", "-dct float"},
+        {"444-int", "-quality 90 -sample 1x1 -dct int", "-dct float"},
         {"progressive", "-quality 80 -progressive", "-dct float"},
-        {"restart markers", "-quality 80 -restart 1", "-dct float"},
-        {"grey-scale", "-grayscale", "-dct float -colors 236 -onepass -dither fs"},
+        {"restart", "-quality 80 -restart 1", "-dct float"},
+        {"grey", "-grayscale", "-dct float -colors 236 -onepass -dither fs"},
     };
+    if (Regenerate()) WriteBytes(dir / "in.bmp", EncodeBmp(TestPicture(93, 61, 7)));
     for (const TCase& c : cases) {
-        RunTool(std::string("cjpeg ") + c.cjpegOptions + " -outfile '" + dir / "t.jpg" + "' '" + dir / "in.bmp" + "'");
-        RunTool(std::string("djpeg ") + c.djpegOptions + " -bmp -outfile '" + dir / "ref.bmp" + "' '" + dir / "t.jpg" + "'");
-        TBitmap ours = DecodeJpeg(ReadBytes(dir / "t.jpg"));
-        TBitmap ref = DecodeBmp(ReadBytes(dir / "ref.bmp"));  // djpeg's grey output is 8-bit paletted
-        EXPECT_EQ(MaxDifference(ours, ref), 0) << c.name;
+        const std::string jpeg = Fixture(std::string("djpeg-") + c.name + ".jpg");
+        const std::string ref = Fixture(std::string("djpeg-") + c.name + ".ref.bmp");
+        if (Regenerate()) {
+            RunTool(std::string("cjpeg ") + c.cjpegOptions + " -outfile '" + jpeg + "' '" + dir / "in.bmp" + "'");
+            RunTool(std::string("djpeg ") + c.djpegOptions + " -bmp -outfile '" + ref + "' '" + jpeg + "'");
+        }
+        TBitmap ours = DecodeJpeg(ReadBytes(jpeg));
+        TBitmap expected = DecodeBmp(ReadBytes(ref));  // djpeg's grey output is 8-bit paletted
+        ASSERT_EQ(expected.Width(), 93) << ref;
+        EXPECT_EQ(MaxDifference(ours, expected), 0) << c.name;
     }
     // The grey picture has three equal channels and really is dithered
     // (more than a handful of the 236 levels in use).
-    TBitmap grey = DecodeJpeg(ReadBytes(dir / "t.jpg"));
+    TBitmap grey = DecodeJpeg(ReadBytes(Fixture("djpeg-grey.jpg")));
     std::array<bool, 256> used{};
     for (int y = 0; y < grey.Height(); ++y)
         for (int x = 0; x < grey.Width(); ++x) {
@@ -199,6 +214,25 @@ TEST(DecodeJpeg, CmykAndYcckBecomeRgb) {
     TBitmap b = DecodeJpeg(plain);
     EXPECT_LE(b.ScanLine(8)[3 * 8], 3);
     EXPECT_GE(b.ScanLine(8)[3 * 24], 252);
+}
+
+TEST(DecodeJpeg, CmykConversionRoundsToNearest) {
+    // Flat blocks stored as CMYK (no colour transform) at quality 100 come
+    // back exactly, so the conversion's rounding shows: each channel is
+    // stored ink-complement times stored black-complement / 255, rounded to
+    // nearest (truncating would give 156 and 0 for the third and fourth).
+    struct TCase {
+        std::uint8_t value, black;  // as stored (Adobe: 255 - ink)
+        int expected;
+    };
+    const TCase cases[] = {{255, 255, 255}, {0, 200, 0}, {200, 200, 157}, {1, 128, 1}, {254, 254, 253}, {128, 128, 64}, {100, 77, 30}};
+    std::vector<std::array<std::uint8_t, 4>> stored;
+    for (const TCase& c : cases) stored.push_back({c.value, c.value, c.value, c.black});
+    const TBitmap b = DecodeJpeg(CmykJpeg(stored, JCS_CMYK));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(b.ScanLine(8)[3 * (16 * i + 8) + static_cast<std::size_t>(ch)], cases[i].expected)
+                << int(cases[i].value) << " with black " << int(cases[i].black);
 }
 
 TEST(DecodeJpeg, DataEndingEarlyOrDamagedStillOpens) {
