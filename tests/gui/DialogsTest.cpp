@@ -9,6 +9,7 @@
 #include "UnitSharpen.h"
 #include "UnitSmooth.h"
 
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(Dialogs, CreatedOnceInStartUpOrderAndPlacedByTheMainWindow) {
     };
     int rank = FormMain->CreationOrder();
     for (const auto& [form, caption, client] : dialogs) {
-        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form) << caption;
         EXPECT_EQ(form->CreationOrder(), ++rank) << caption;
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(caption));
         EXPECT_EQ(form->size(), client) << caption;
@@ -31,7 +32,6 @@ TEST_F(Dialogs, CreatedOnceInStartUpOrderAndPlacedByTheMainWindow) {
         EXPECT_EQ(form->Top(), FormMain->Top() + 50);
         EXPECT_EQ(form->Left(), FormMain->Left() + 140);
     }
-    EXPECT_EQ(dynamic_cast<TFormSmooth*>(FormSmooth), FormSmooth);
 }
 
 TEST_F(Dialogs, PlaceDialogFollowsTheMainWindowOfTheMoment) {
@@ -88,13 +88,16 @@ TEST_F(Dialogs, SmoothingDialogLayout) {
 
 TEST_F(Dialogs, CancelAndTheCloseBoxOnlyHide) {
     const TBitmap before = Working();
+    // Notices a dialog deleted on closing, which a plain pointer would not.
+    const QPointer<TForm> dialog(FormSmooth);
     FormSmooth->Show();
     QTest::mouseClick(FormSmooth->BtnCancel, Qt::LeftButton);
     EXPECT_FALSE(FormSmooth->isVisible());
     FormSmooth->Show();
     FormSmooth->close();
-    EXPECT_FALSE(FormSmooth->isVisible());
-    ASSERT_NE(FormSmooth, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(dialog.isNull()) << "the close box destroyed the dialog";
+    EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(Working().SamePixels(before));
     EXPECT_TRUE(BmpUndo.SamePixels(before));
 }
