@@ -15,6 +15,8 @@
 
 // A picture: one 24-bit bitmap. Whoever owns it is told before every
 // non-const access, since the pixels may change through the reference.
+// Copying or assigning pictures and bitmaps shares the pixels (TBitmap is
+// copy-on-write): putting the working image into a control costs nothing.
 class TPicture {
 public:
     TPicture() = default;
@@ -30,7 +32,8 @@ public:
         Changed();
         return bitmap_;
     }
-    // Copies size, format and pixels.
+    // Takes size, format and pixels (sharing the buffer until either side
+    // writes).
     void Assign(const TPicture& other) { Assign(other.bitmap_); }
     void Assign(const TBitmap& bitmap) {
         bitmap_ = bitmap;

@@ -3,13 +3,22 @@
 //
 // Rows are padded to a multiple of 4 bytes and the buffer is 64-byte aligned,
 // so the GUI can wrap a bitmap as a BGR888 image without copying it and the
-// SIMD code can load rows freely. Copying a bitmap copies its pixels: two
-// bitmaps never share storage.
+// SIMD code can load rows freely.
+//
+// Copies are cheap: a copy shares the pixel buffer (the reference count is
+// atomic, so holders on different threads may copy, read and drop it freely),
+// and the first non-const ScanLine() or Bits() of a bitmap whose buffer is
+// shared copies the buffer first (detaches). Each holder therefore sees its
+// own pixels, as if every copy had been a full one. Two rules follow:
+// - a row pointer from non-const access is valid for writing only while no
+//   copy of the bitmap is made; take it again after copying;
+// - code that hands rows to worker threads takes the non-const pointers (or
+//   calls Detach()) on the calling thread before the threads start.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -33,11 +42,11 @@ public:
     // bytes are left as the allocator gives them (the row padding is zero),
     // which spares a pass over memory that would be overwritten anyway.
     static TBitmap Uninitialized(int width, int height);
-    TBitmap(const TBitmap& other);
+    TBitmap(const TBitmap& other) noexcept;
     TBitmap(TBitmap&& other) noexcept;
-    TBitmap& operator=(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other) noexcept;
     TBitmap& operator=(TBitmap&& other) noexcept;
-    ~TBitmap() = default;
+    ~TBitmap() { Release(); }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -50,14 +59,31 @@ public:
     void SetHeight(int height) { SetSize(width_, height); }
     void SetSize(int width, int height);
 
-    // Row y (0 = top): 3 * Width() bytes of B, G, R, then padding.
-    std::uint8_t* ScanLine(int y) { return data_.get() + static_cast<std::ptrdiff_t>(y) * stride_; }
-    const std::uint8_t* ScanLine(int y) const { return data_.get() + static_cast<std::ptrdiff_t>(y) * stride_; }
+    // Row y (0 = top): 3 * Width() bytes of B, G, R, then padding. The
+    // non-const forms detach a shared buffer first; code that only reads
+    // should use the const forms (std::as_const) so that nothing is copied.
+    std::uint8_t* ScanLine(int y) {
+        Detach();
+        return data_ + static_cast<std::ptrdiff_t>(y) * stride_;
+    }
+    const std::uint8_t* ScanLine(int y) const { return data_ + static_cast<std::ptrdiff_t>(y) * stride_; }
 
     // Bytes from one row to the next (a multiple of 4).
     std::ptrdiff_t Stride() const { return stride_; }
-    std::uint8_t* Bits() { return data_.get(); }
-    const std::uint8_t* Bits() const { return data_.get(); }
+    std::uint8_t* Bits() {
+        Detach();
+        return data_;
+    }
+    const std::uint8_t* Bits() const { return data_; }
+
+    // Gives this bitmap a buffer of its own now, copying the pixels if they
+    // are shared (a no-op otherwise). Throws EVelumioError, the bitmap
+    // unchanged, when the copy cannot be allocated.
+    void Detach() {
+        if (block_ && block_->refs.load(std::memory_order_acquire) != 1) DetachShared();
+    }
+    // True while another bitmap holds the same pixel buffer.
+    bool IsShared() const { return block_ && block_->refs.load(std::memory_order_acquire) != 1; }
 
     // True when both have the same size and the same pixel bytes (padding is
     // not compared).
@@ -68,14 +94,25 @@ public:
     static std::ptrdiff_t StrideFor(int width) { return (static_cast<std::ptrdiff_t>(width) * 3 + 3) & ~std::ptrdiff_t{3}; }
 
 private:
-    struct FreeAligned {
-        void operator()(std::uint8_t* p) const noexcept;
+    // The head of every pixel buffer, in the same allocation: the pixels
+    // start kHeadBytes after it.
+    struct TBlock {
+        std::atomic<long> refs;
+        void* mapping;           // what to give back: the malloc block or the mapping
+        std::size_t mappedBytes;  // 0 for a malloc block
     };
-    using Buffer = std::unique_ptr<std::uint8_t[], FreeAligned>;
-    static Buffer Allocate(std::size_t bytes, bool zero = true);
+    // Allocates a buffer of `bytes` pixel bytes with one reference; zero:
+    // every byte zero, else only the slack past `bytes`.
+    static TBlock* Allocate(std::size_t bytes, bool zero);
+    static std::uint8_t* PixelsOf(TBlock* block);
+    static void Unref(TBlock* block) noexcept;
+    void Release() noexcept;
+    void DetachShared();
+    std::size_t BufferBytes() const { return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_); }
 
     int width_ = 0;
     int height_ = 0;
     std::ptrdiff_t stride_ = 0;
-    Buffer data_;
+    TBlock* block_ = nullptr;
+    std::uint8_t* data_ = nullptr;
 };

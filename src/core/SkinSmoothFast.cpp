@@ -54,14 +54,33 @@ struct FreeDeleter {
     void operator()(std::uint8_t* p) const noexcept { std::free(p); }
 };
 
+// The source and result rows of one run: the same buffer for the in-place
+// form. The pointers are taken on the calling thread before any worker starts,
+// so no worker ever touches the bitmaps themselves (and their sharing).
+struct TRows {
+    const std::uint8_t* src;
+    std::uint8_t* dst;
+    std::ptrdiff_t stride;
+    int w, h;
+
+    const std::uint8_t* Source(int y) const { return src + y * stride; }
+    // Row y of the result from the two blurred planes' row y. The source row
+    // was read by both chains long before (they run ahead), so in place is
+    // safe.
+    void Blend(int y, const std::uint8_t* a, const std::uint8_t* b) const {
+        std::uint8_t* out = dst + y * stride;
+        if (out != Source(y)) std::memcpy(out, Source(y), static_cast<std::size_t>(w) * 3);
+        MaskBlendRow(out, a, b, w);
+    }
+};
+
 // The eight passes of BlurPasses over one gray plane (the green bytes of the
 // image, or 255 minus them), as a wavefront: at step t, pass p (1..8) writes
 // row t - 3 (p - 1), after pass p - 1 has written the row three below it.
 // Stage 0 holds the source rows, stage p the rows after pass p.
 class TBlurChain {
 public:
-    TBlurChain(const TBitmap& image, bool invert, int finalRing)
-        : image_(image), w_(image.Width()), h_(image.Height()), invert_(invert) {
+    TBlurChain(const TRows& image, bool invert, int finalRing) : image_(image), w_(image.w), h_(image.h), invert_(invert) {
         const int ring = std::min(kRing, h_);
         keep_ = h_ > kRing;  // otherwise the rings hold every row anyway
         const int keepRows = keep_ ? kKeep : 0;
@@ -92,7 +111,7 @@ public:
     void Step(int t) {
         const int first = t == 0 ? 0 : t + kLag;
         for (int r = first; r <= std::min(t + kLag, h_ - 1); ++r) {
-            GreenRow(image_.ScanLine(r), w_, invert_, Slot(0, r));
+            GreenRow(image_.Source(r), w_, invert_, Slot(0, r));
             Kept(0, r);
         }
         for (int p = 1; p <= kPasses; ++p) {
@@ -137,7 +156,7 @@ private:
         Kept(p, y);
     }
 
-    const TBitmap& image_;
+    const TRows& image_;
     int w_, h_;
     bool invert_;
     bool keep_ = false;
@@ -190,13 +209,13 @@ private:
     std::exception_ptr error_;
 };
 
-void RunSerial(TBitmap& image, TBlurChain& blurred, TBlurChain& blurredInverse, TProgress& progress) {
+void RunSerial(const TRows& image, TBlurChain& blurred, TBlurChain& blurredInverse, TProgress& progress) {
     for (int t = 0; t < blurred.Steps(); ++t) {
         progress.StepDone(t - 1);
         blurred.Step(t);
         blurredInverse.Step(t);
         int y = blurred.FinalRowOfStep(t);
-        if (y >= 0) MaskBlendRow(image.ScanLine(y), blurred.FinalRow(y), blurredInverse.FinalRow(y), image.Width());
+        if (y >= 0) image.Blend(y, blurred.FinalRow(y), blurredInverse.FinalRow(y));
     }
 }
 
@@ -205,17 +224,17 @@ void RunSerial(TBitmap& image, TBlurChain& blurred, TBlurChain& blurredInverse, 
 // final row y - ring only after both threads have blended that row.
 class TParallelRun {
 public:
-    TParallelRun(TBitmap& image, TBlurChain& a, TBlurChain& b) : image_(image), chains_{&a, &b} {}
+    TParallelRun(const TRows& image, TBlurChain& a, TBlurChain& b) : image_(image), chains_{&a, &b} {}
 
     // progress: on the calling thread's worker only.
     void Worker(int k, TProgress* progress = nullptr) {
         TBlurChain& chain = *chains_[k];
-        const int other = 1 - k, ring = chain.FinalRing(), h = image_.Height();
+        const int other = 1 - k, ring = chain.FinalRing(), h = image_.h;
         int next = k;  // own row to blend next
         auto blendOwn = [&]() {
             const int row = next;
             WaitFor([&] { return produced_[other].value.load(std::memory_order_acquire) > row; });
-            MaskBlendRow(image_.ScanLine(row), chains_[0]->FinalRow(row), chains_[1]->FinalRow(row), image_.Width());
+            image_.Blend(row, chains_[0]->FinalRow(row), chains_[1]->FinalRow(row));
             next += 2;
             blended_[k].value.store(next, std::memory_order_release);
         };
@@ -232,7 +251,7 @@ public:
     }
 
 private:
-    TBitmap& image_;
+    const TRows& image_;
     TBlurChain* chains_[2];
     // Each counter on a cache line of its own: both threads poll the other's
     // counters once a row, and sharing one line doubled the time.
@@ -243,11 +262,9 @@ private:
     TCounter blended_[2] = {{0}, {1}};   // each thread's next own row to blend
 };
 
-}  // namespace
-
-void SmoothPipeline(TBitmap& image, const std::function<void(int position)>& progress, int threads) {
+void Run(const TRows& image, const std::function<void(int position)>& progress, int threads) {
     if (progress) progress(10);
-    if (image.Empty()) {
+    if (image.w == 0 || image.h == 0) {
         TProgress(progress, 1).Finish();
         return;
     }
@@ -271,4 +288,18 @@ void SmoothPipeline(TBitmap& image, const std::function<void(int position)>& pro
         RunSerial(image, blurred, blurredInverse, stream);
     }
     stream.Finish();
+}
+
+}  // namespace
+
+void SmoothPipeline(TBitmap& image, const std::function<void(int position)>& progress, int threads) {
+    // Bits() detaches a shared buffer here, before any thread starts.
+    std::uint8_t* bits = image.Bits();
+    Run({bits, bits, image.Stride(), image.Width(), image.Height()}, progress, threads);
+}
+
+TBitmap Smoothed(const TBitmap& source, const std::function<void(int position)>& progress, int threads) {
+    TBitmap result = TBitmap::Uninitialized(source.Width(), source.Height());
+    Run({source.Bits(), result.Bits(), source.Stride(), source.Width(), source.Height()}, progress, threads);
+    return result;
 }

@@ -21,3 +21,9 @@
 // image unchanged, when the working rows cannot be allocated; an exception
 // from progress comes out after the image is smoothed.
 void SmoothPipeline(TBitmap& image, const std::function<void(int position)>& progress = {}, int threads = 2);
+
+// The same bytes into a fresh bitmap, source unchanged: no copy of the source
+// is made, so this costs the engine's own pass only, and a source that shares
+// its buffer (the working image with the undo snapshot) stays shared. Same
+// progress, threads and errors (the source is left as it was in any case).
+TBitmap Smoothed(const TBitmap& source, const std::function<void(int position)>& progress = {}, int threads = 2);

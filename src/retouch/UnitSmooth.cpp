@@ -62,9 +62,11 @@ void TFormSmooth::BtnOKClick() {
         ~THideBar() { bar.hide(); }
     } hideBar{bar};
 
-    TBitmap result = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
-    SmoothPipeline(result, [&bar](int position) { bar.SetPosition(position); });
-    BmpUndo = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    // The result goes into a fresh bitmap and the snapshot shares the working
+    // image's pixels: OK costs the smoothing and nothing more.
+    const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
+    TBitmap result = Smoothed(working, [&bar](int position) { bar.SetPosition(position); });
+    BmpUndo = working;
     FormMain->ImgMain->SetBitmap(std::move(result));
     bar.StepBy(10);
     Hide();

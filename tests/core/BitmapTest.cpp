@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,164 @@ TEST(TBitmap, MoveLeavesSourceEmpty) {
     TBitmap b = std::move(a);
     EXPECT_TRUE(b.SamePixels(copy));
     EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move)
+}
+
+// Copies share the pixel buffer until one of them is written.
+TEST(TBitmapSharing, CopySharesAndFirstWriteDetaches) {
+    TBitmap a(7, 5);
+    Fill(a);
+    const TBitmap original = a;
+    TBitmap b = a;
+    TBitmap c;
+    c = a;
+    EXPECT_EQ(std::as_const(b).Bits(), std::as_const(a).Bits());
+    EXPECT_EQ(std::as_const(c).Bits(), std::as_const(a).Bits());
+    EXPECT_TRUE(a.IsShared());
+
+    // Reading through the const forms copies nothing.
+    const std::uint8_t* shared = std::as_const(a).Bits();
+    EXPECT_EQ(std::as_const(b).ScanLine(4), shared + 4 * b.Stride());
+
+    b.ScanLine(2)[5] ^= 0xFF;  // b takes a buffer of its own
+    EXPECT_NE(std::as_const(b).Bits(), shared);
+    EXPECT_EQ(std::as_const(a).Bits(), shared);
+    EXPECT_TRUE(a.SamePixels(original));
+    EXPECT_TRUE(c.SamePixels(original));
+    EXPECT_FALSE(b.SamePixels(original));
+    EXPECT_EQ(b.ScanLine(2)[5], original.ScanLine(2)[5] ^ 0xFF);
+    // The padding of a detached copy stays zero.
+    for (int y = 0; y < b.Height(); ++y)
+        for (std::ptrdiff_t x = b.Width() * 3; x < b.Stride(); ++x) EXPECT_EQ(std::as_const(b).ScanLine(y)[x], 0);
+
+    // The last holders still share: writing through Bits() of one detaches it
+    // alone.
+    a.Bits()[0] ^= 0xFF;
+    EXPECT_TRUE(c.SamePixels(original));
+    EXPECT_FALSE(a.SamePixels(original));
+    EXPECT_FALSE(c.IsShared() && std::as_const(c).Bits() == std::as_const(a).Bits());
+
+    // A sole holder writes in place.
+    TBitmap only(3, 3);
+    const std::uint8_t* before = std::as_const(only).Bits();
+    EXPECT_FALSE(only.IsShared());
+    EXPECT_EQ(only.ScanLine(1), before + only.Stride());
+    // Once its copy is gone, a holder is alone again and writes in place.
+    {
+        TBitmap gone = only;
+        EXPECT_TRUE(only.IsShared());
+    }
+    EXPECT_FALSE(only.IsShared());
+    EXPECT_EQ(only.Bits(), before);
+}
+
+TEST(TBitmapSharing, DetachAndAssignmentKeepEachHoldersPixels) {
+    TBitmap a(4, 4);
+    Fill(a);
+    const TBitmap original = a;
+    TBitmap b = a;
+    b.Detach();
+    EXPECT_FALSE(b.IsShared());
+    EXPECT_NE(std::as_const(b).Bits(), std::as_const(a).Bits());
+    EXPECT_TRUE(b.SamePixels(original));
+
+    // Assigning a bitmap that shares our own buffer, or ourselves.
+    TBitmap c = a;
+    c = a;
+    c = std::as_const(c);
+    EXPECT_TRUE(c.SamePixels(original));
+    EXPECT_EQ(std::as_const(c).Bits(), std::as_const(a).Bits());
+
+    // Moves hand the buffer on and copy nothing.
+    const std::uint8_t* shared = std::as_const(a).Bits();
+    TBitmap moved = std::move(c);
+    EXPECT_EQ(std::as_const(moved).Bits(), shared);
+    EXPECT_TRUE(c.Empty());  // NOLINT(bugprone-use-after-move)
+    moved = TBitmap(2, 2);
+    EXPECT_TRUE(a.SamePixels(original));
+}
+
+// Resizing a shared bitmap gives it new pixels; the other holders keep the
+// old ones, at the old size.
+TEST(TBitmapSharing, ResizingASharedBitmapLeavesTheOthersAlone) {
+    struct Case { int w, h; };
+    for (Case size : {Case{3, 7}, Case{9, 2}, Case{0, 0}, Case{6, 5}}) {
+        TBitmap a(6, 5);
+        Fill(a);
+        const TBitmap original = a;
+        TBitmap b = a;
+        b.SetSize(size.w, size.h);
+        EXPECT_TRUE(a.SamePixels(original)) << size.w << "x" << size.h;
+        EXPECT_EQ(a.Width(), 6);
+        ASSERT_EQ(b.Width(), size.w);
+        ASSERT_EQ(b.Height(), size.h);
+        for (int y = 0; y < std::min(5, size.h); ++y)
+            EXPECT_EQ(std::memcmp(std::as_const(b).ScanLine(y), original.ScanLine(y), std::min(6, size.w) * 3), 0);
+        b.SetSize(1, 1);
+        b.ScanLine(0)[0] = 77;
+        EXPECT_TRUE(a.SamePixels(original));
+    }
+}
+
+// Two threads read one shared buffer while making and dropping copies of it
+// and writing their own detached copies. The count of holders must come out
+// exact (a lost update would leave the buffer marked shared, or free it
+// under a reader), and nobody's pixels may change but the writer's own.
+TEST(TBitmapSharing, ConcurrentHoldersOfOneBufferAreSafe) {
+    TBitmap source(64, 48);
+    Fill(source);
+    const TBitmap original = source;
+    const TBitmap shared = source;  // the buffer both threads read
+    source = TBitmap();
+    auto checksum = [](const TBitmap& b) {
+        unsigned long sum = 0;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width() * 3; ++x) sum = sum * 31 + b.ScanLine(y)[x];
+        return sum;
+    };
+    const unsigned long expected = checksum(original);
+    std::vector<unsigned long> mismatches(2, 0);
+    auto work = [&](int k) {
+        for (int i = 0; i < 2000; ++i) {
+            TBitmap mine = shared;
+            std::vector<TBitmap> more(3, mine);
+            if (checksum(more[1]) != expected) ++mismatches[k];
+            if (i % 50 == k) {
+                more[2].ScanLine(0)[0] ^= 0xFF;  // detaches that copy only
+                if (checksum(more[2]) == expected) ++mismatches[k];
+            }
+        }
+    };
+    std::thread t0(work, 0), t1(work, 1);
+    t0.join();
+    t1.join();
+    EXPECT_EQ(mismatches[0], 0u);
+    EXPECT_EQ(mismatches[1], 0u);
+    EXPECT_TRUE(shared.SamePixels(original));
+    EXPECT_EQ(std::as_const(shared).Bits(), std::as_const(original).Bits());
+    // Exactly the two named holders remain.
+    TBitmap last = original;
+    EXPECT_TRUE(last.IsShared());
+    last = TBitmap();
+    EXPECT_TRUE(original.IsShared());  // `shared` still holds it
+}
+
+// Large buffers come from their own mapping: zero-filled, aligned, and
+// handed back whole.
+TEST(TBitmapSharing, LargeBuffersBehaveLikeSmallOnes) {
+    TBitmap big(2000, 1500);  // 9 MB
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(std::as_const(big).Bits()) % 64, 0u);
+    for (int y : {0, 749, 1499})
+        for (int x : {0, 3000, 5999}) EXPECT_EQ(std::as_const(big).ScanLine(y)[x], 0);
+    big.ScanLine(1499)[5999] = 9;
+    TBitmap copy = big;
+    copy.ScanLine(0)[0] = 1;
+    EXPECT_EQ(std::as_const(big).ScanLine(0)[0], 0);
+    EXPECT_EQ(std::as_const(copy).ScanLine(1499)[5999], 9);
+    big.SetSize(2001, 1500);  // wider rows, padded
+    EXPECT_EQ(std::as_const(big).ScanLine(1499)[5999], 9);
+    EXPECT_EQ(std::as_const(big).ScanLine(1499)[6002], 0);
+    TBitmap fresh = TBitmap::Uninitialized(2001, 1500);
+    for (int y : {0, 1499}) EXPECT_EQ(std::as_const(fresh).ScanLine(y)[6003], 0);
 }
 
 }  // namespace

@@ -98,14 +98,20 @@ void ExpectSameAsLiteral(const TBitmap& image, const std::string& what, const st
                          std::initializer_list<int> threadCounts = {1, 2}) {
     TBitmap want = image;
     SmoothPipelineLiteral(want);
+    TBitmap pristine = image;
+    pristine.Detach();  // a copy of its own, to see that the source is never written
     TBestTarget restore;
     for (const std::string& target : targets) {
         skinsmooth::UseKernelTarget(target);
         for (int threads : threadCounts) {
-            TBitmap got = image;
+            const std::string run =
+                what + ", " + (target.empty() ? "best" : target) + ", " + std::to_string(threads) + " thread(s)";
+            TBitmap got = image;  // shares image's pixels until the engine writes
             SmoothPipeline(got, {}, threads);
-            ASSERT_TRUE(got.SamePixels(want)) << what << ", " << (target.empty() ? "best" : target) << ", " << threads
-                                              << " thread(s): " << FirstDifference(got, want);
+            ASSERT_TRUE(got.SamePixels(want)) << run << ", in place: " << FirstDifference(got, want);
+            const TBitmap fresh = Smoothed(image, {}, threads);
+            ASSERT_TRUE(fresh.SamePixels(want)) << run << ", into a new bitmap: " << FirstDifference(fresh, want);
+            ASSERT_TRUE(image.SamePixels(pristine)) << run << ": the source changed";
         }
     }
 }

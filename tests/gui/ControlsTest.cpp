@@ -25,6 +25,10 @@ TEST(Image, StretchesByNearestNeighbourAndCachesTheResult) {
     image.setGeometry(0, 0, 644, 515);
     image.SetBitmap(big);
     image.show();
+    // A picture holds the pixels it is given without copying them.
+    EXPECT_EQ(std::as_const(image).Picture().Bitmap().Bits(), big.Bits());
+    const TPicture copy = std::as_const(image).Picture();
+    EXPECT_EQ(copy.Bitmap().Bits(), big.Bits());
 
     QImage shown = image.grab().toImage();
     ASSERT_EQ(shown.size(), QSize(644, 515));
@@ -45,10 +49,15 @@ TEST(Image, StretchesByNearestNeighbourAndCachesTheResult) {
     EXPECT_EQ(shown.pixelColor(299, 199), SourceColor(big, W - 1, H - 1));
     EXPECT_EQ(image.RenderCount(), rendered + 1);
 
+    const std::uint8_t old = big.ScanLine(H - 1)[3 * (W - 1)];
+    ASSERT_NE(old, 7);
     image.Picture().Bitmap().ScanLine(H - 1)[3 * (W - 1)] = 7;
     shown = image.grab().toImage();
     EXPECT_EQ(shown.pixelColor(299, 199).blue(), 7);
     EXPECT_EQ(image.RenderCount(), rendered + 2);
+    // The write went into the picture's own pixels only.
+    EXPECT_EQ(big.ScanLine(H - 1)[3 * (W - 1)], old);
+    EXPECT_EQ(copy.Bitmap().ScanLine(H - 1)[3 * (W - 1)], old);
 
     image.SetBitmap(Filled(10, 10, 1, 2, 3));
     shown = image.grab().toImage();
