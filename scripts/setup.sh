@@ -14,6 +14,10 @@ if [ "${1:-}" = "--gui" ]; then
   # Seeing the program without a desktop: a virtual display and screenshots.
   packages+=(xvfb xauth imagemagick xdotool)
 fi
+if [ "${1:-}" = "--fuzz" ]; then
+  # scripts/fuzz.sh: libFuzzer comes with clang's runtime libraries.
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -21,9 +21,16 @@ TEST_F(Dialogs, CreatedOnceInStartUpOrderAndPlacedByTheMainWindow) {
         {FormSmooth, "光滑", {491, 404}},  {FormRotate, "旋转", {493, 404}},  {FormResize, "调整大小", {378, 251}},
         {FormAdjust, "调整", {492, 463}}, {FormSharpen, "锐化", {497 - TForm::kFrameWidth, 461 - TForm::kFrameHeight}},
     };
+    // Guarded pointers notice a dialog that start-up deleted again (closed
+    // with delete-on-close, or handed to deleteLater), which the globals,
+    // left dangling, would not.
+    std::vector<QPointer<TForm>> alive;
+    for (const auto& [form, caption, client] : dialogs) alive.emplace_back(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int rank = FormMain->CreationOrder();
-    for (const auto& [form, caption, client] : dialogs) {
-        ASSERT_TRUE(form) << caption;
+    for (std::size_t i = 0; i < std::size(dialogs); ++i) {
+        const auto& [form, caption, client] = dialogs[i];
+        ASSERT_FALSE(alive[i].isNull()) << caption;
         EXPECT_EQ(form->CreationOrder(), ++rank) << caption;
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(caption));
         EXPECT_EQ(form->size(), client) << caption;
