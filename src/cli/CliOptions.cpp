@@ -120,7 +120,7 @@ std::string UsageText() {
         std::string option = std::string("  --") + op.name;
         if (op.value == TValueKind::Required) option += std::string("=") + op.valueHint;
         if (op.value == TValueKind::Optional) option += std::string("[=") + op.valueHint + "]";
-        option.resize(std::max<std::size_t>(option.size() + 1, 23), ' ');
+        option.resize(std::max<std::size_t>(option.size() + 1, 22), ' ');
         text += option + op.help + "\n";
     }
     text +=
