@@ -105,7 +105,8 @@ std::string UsageText() {
         "\n"
         "打开每个输入文件 (BMP 或 JPEG，由文件名的扩展名 .bmp、.jpg、.jpeg 决定，\n"
         "不区分大小写)，按给出的顺序在全分辨率下应用各项操作，与相应对话框的确定\n"
-        "按钮效果相同，然后写出结果。不给操作时只转换格式。\n"
+        "按钮效果相同，然后写出结果。不给操作时只转换格式。JPEG 照片先按其 EXIF\n"
+        "方向转正；由它写出的 JPEG 保留其 EXIF (方向为 1，不含缩略图) 和色彩配置文件。\n"
         "\n"
         "输出:\n"
         "  -o 输出文件         把唯一的输入文件写到输出文件；由其扩展名决定格式：\n"
@@ -120,7 +121,9 @@ std::string UsageText() {
         std::string option = std::string("  --") + op.name;
         if (op.value == TValueKind::Required) option += std::string("=") + op.valueHint;
         if (op.value == TValueKind::Optional) option += std::string("[=") + op.valueHint + "]";
-        option.resize(std::max<std::size_t>(option.size() + 1, 22), ' ');
+        // The help starts in column 22, on a line of its own after a long option.
+        if (option.size() >= 21) option += "\n";
+        option.resize(option.back() == '\n' ? option.size() + 22 : 22, ' ');
         text += option + op.help + "\n";
     }
     text +=

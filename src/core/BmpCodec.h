@@ -31,6 +31,7 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> file, std::vector<std::string>* 
 // The uncompressed 24-bit file: 14-byte file header, 40-byte information
 // header (positive height, resolution and colour counts zero), rows from the
 // bottom up, each padded with zeros to a multiple of 4 bytes. The bytes go
-// to the sink a row at a time.
+// to the sink a row at a time. An empty picture throws EVelumioError: no BMP
+// reader would take the file.
 void EncodeBmp(const TBitmap& bmp, TByteSink& sink);
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp);

@@ -52,19 +52,19 @@ std::string SaveTargetName(const std::string& chosen, TImageFormat format) {
     return hasIt ? chosen : chosen + ext;
 }
 
-void EncodePicture(const TBitmap& bmp, TImageFormat format, TByteSink& sink) {
+void EncodePicture(const TBitmap& bmp, TImageFormat format, TByteSink& sink, const TJpegMarkers& markers) {
     if (format == TImageFormat::Jpeg)
-        EncodeJpeg(bmp, kJpegQuality, sink);
+        EncodeJpeg(bmp, kJpegQuality, sink, markers);
     else
         EncodeBmp(bmp, sink);
 }
 
-std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format) {
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format, const TJpegMarkers& markers) {
     TVectorSink sink;
-    EncodePicture(bmp, format, sink);
+    EncodePicture(bmp, format, sink, markers);
     return std::move(sink.Bytes());
 }
 
-void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format) {
-    WriteFileAtomically(path, [&](TByteSink& sink) { EncodePicture(bmp, format, sink); });
+void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format, const TJpegMarkers& markers) {
+    WriteFileAtomically(path, [&](TByteSink& sink) { EncodePicture(bmp, format, sink, markers); });
 }

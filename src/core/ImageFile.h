@@ -4,6 +4,7 @@
 
 #include "Bitmap.h"
 #include "FileIO.h"
+#include "JpegCodec.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,9 +34,10 @@ TBitmap LoadPicture(const std::string& path, std::vector<std::string>* warnings 
 // the file name itself already ends with it, compared without regard to case.
 std::string SaveTargetName(const std::string& chosen, TImageFormat format);
 
-// The file's bytes: uncompressed 24-bit BMP, or JPEG of quality 85.
-void EncodePicture(const TBitmap& bmp, TImageFormat format, TByteSink& sink);
-std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format);
+// The file's bytes: uncompressed 24-bit BMP, or JPEG of quality 85 (with
+// the given metadata markers; BMP carries none).
+void EncodePicture(const TBitmap& bmp, TImageFormat format, TByteSink& sink, const TJpegMarkers& markers = {});
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format, const TJpegMarkers& markers = {});
 
 // Encodes bmp and writes it to path (the final name, already through
 // SaveTargetName) with WriteFileAtomically, encoding straight into the
@@ -43,4 +45,5 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format)
 // it is read-only), a symbolic link keeps pointing at the new file, and on
 // failure the old file stays untouched and no partial or temporary file is
 // left. Throws "无法创建文件 %s" or a write-error message.
-void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format);
+void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format,
+                 const TJpegMarkers& markers = {});

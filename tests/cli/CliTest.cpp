@@ -1,9 +1,13 @@
 #include "../core/CodecTestSupport.h"
+#include "../core/PhotoTestSupport.h"
 #include "CliRunner.h"
 
 #include "BmpCodec.h"
 #include "ImageFile.h"
 #include "JpegCodec.h"
+#include "Adjust.h"
+#include "Sharpen.h"
+#include "PhotoFile.h"
 #include "SkinSmooth.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +86,19 @@ TEST_F(Cli, UsageErrorsExitWith2AndWriteNothing) {
         {{a, dir / "other/a.jpg", "-d", out}, "两个输入文件都会写到 " + out + "/a.jpg"},
         {{a, a, "-d", out, "--format", "BMP"}, "两个输入文件都会写到 " + out + "/a.bmp"},
         {{"--smooth=3", a, "-o", out + "/x.bmp"}, "--smooth 不接受参数值"},  // smoothing has no settings
+        {{"--sharpen=0", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"0\""},
+        {{"--sharpen=-1", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"-1\""},
+        {{"--sharpen=1001", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"1001\""},
+        {{"--sharpen=99999999999999999999", a, "-o", out + "/x.bmp"},
+         "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"99999999999999999999\""},
+        {{"--sharpen=2x", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"2x\""},
+        {{"--sharpen=+2", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"+2\""},
+        {{"--sharpen= 2", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \" 2\""},
+        {{"--sharpen=", a, "-o", out + "/x.bmp"}, "--sharpen= 的等号后需要一个值：--sharpen[=N]"},
+        {{"--adjust", a, "-o", out + "/x.bmp"}, "--adjust 需要一个值：--adjust=B,C,S"},  // three values needed
+        {{"--adjust=", a, "-o", out + "/x.bmp"}, "--adjust 需要一个值：--adjust=B,C,S"},
+        {{"--adjust=1,2", a, "-o", out + "/x.bmp"}, "--adjust 需要三个值：--adjust=亮度,对比度,饱和度"},
+        {{"--adjust=1,2,3,4", a, "-o", out + "/x.bmp"}, "--adjust 需要三个值：--adjust=亮度,对比度,饱和度"},
         {{"--bogus", a, "-o", out + "/x.bmp"}, "未知选项 --bogus"},
         {{"-x", a, "-o", out + "/x.bmp"}, "未知选项 -x"},
         {{"-o", out + "/x.bmp", "--", "-o", a}, "-o 只接受一个输入文件；多个文件请用 -d 输出文件夹"},  // after --, -o is a file
@@ -142,6 +159,78 @@ TEST_F(Cli, SmoothingAppliesTheFullPipelineInTheGivenOrder) {
 
     TCliRun help = RunCli({"--help"});
     EXPECT_NE(help.out.find("--smooth"), std::string::npos) << help.out;
+}
+
+TEST_F(Cli, SharpeningRunsTheGivenPassesInOrderWithOtherOperations) {
+    auto sharpened = [](TBitmap b, int passes) {
+        for (int i = 0; i < passes; ++i) Sharpen3x3(b);
+        return b;
+    };
+    const std::string in = dir / "b.bmp";
+    const std::pair<std::vector<std::string>, TBitmap> cases[] = {
+        {{"--sharpen"}, sharpened(picture, 1)},
+        {{"--sharpen=3"}, sharpened(picture, 3)},
+        {{"--sharpen=2", "--sharpen"}, sharpened(picture, 3)},
+    };
+    int i = 0;
+    for (const auto& [options, want] : cases) {
+        const std::string out = dir / ("out/s" + std::to_string(i++) + ".bmp");
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {in, "-o", out});
+        TCliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(LoadPicture(out).SamePixels(want)) << options.size() << " option(s), case " << i;
+    }
+
+    // Operations apply in the order given: sharpening then smoothing is not
+    // smoothing then sharpening.
+    TBitmap sharpenFirst = sharpened(picture, 1), smoothFirst = picture;
+    SmoothPipelineLiteral(sharpenFirst);
+    SmoothPipelineLiteral(smoothFirst);
+    smoothFirst = sharpened(smoothFirst, 1);
+    ASSERT_FALSE(sharpenFirst.SamePixels(smoothFirst));
+    TCliRun a = RunCli({"--sharpen", "--smooth", in, "-o", dir / "out/a.bmp"});
+    TCliRun b = RunCli({"--smooth", "--sharpen=1", in, "-o", dir / "out/b.bmp"});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_TRUE(LoadPicture(dir / "out/a.bmp").SamePixels(sharpenFirst));
+    EXPECT_TRUE(LoadPicture(dir / "out/b.bmp").SamePixels(smoothFirst));
+
+    TCliRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--sharpen[=N]"), std::string::npos) << help.out;
+}
+
+TEST_F(Cli, AdjustReadsEachValueAsTheDialogsBoxesDo) {
+    const struct {
+        const char* option;
+        int b, c, s;
+    } cases[] = {
+        {"--adjust=20,-35,60", 20, -35, 60},
+        // "500" counts as 100, "5-" and "" as 0, "+7" and "007" as 7.
+        {"--adjust=500,5-,+7", 100, 0, 7},
+        {"--adjust=,007,-", 0, 7, 0},
+    };
+    for (const auto& c : cases) {
+        TBitmap want = picture;
+        AdjustLiteral(want, c.b, c.c, c.s);
+        TCliRun run = RunCli({c.option, dir / "b.bmp", "-o", dir / "out/adjusted.bmp"});
+        EXPECT_EQ(run.exitCode, 0) << c.option << "\n" << run.err;
+        EXPECT_TRUE(LoadPicture(dir / "out/adjusted.bmp").SamePixels(want)) << c.option;
+    }
+    // All zeros still applies saturation 0, which is not an identity.
+    TBitmap dark = picture;
+    for (int y = 0; y < dark.Height(); ++y) dark.ScanLine(y)[0] = 0;
+    WriteBytes(dir / "dark.bmp", EncodeBmp(dark));
+    TCliRun zeros = RunCli({"--adjust=0,0,0", dir / "dark.bmp", "-o", dir / "out/zeros.bmp"});
+    EXPECT_EQ(zeros.exitCode, 0) << zeros.err;
+    const TBitmap got = LoadPicture(dir / "out/zeros.bmp");
+    TBitmap want = dark;
+    AdjustLiteral(want, 0, 0, 0);
+    EXPECT_TRUE(got.SamePixels(want));
+    EXPECT_FALSE(got.SamePixels(dark));
+
+    TCliRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--adjust=B,C,S"), std::string::npos) << help.out;
 }
 
 TEST_F(Cli, BatchWritesEveryGoodFileAndNamesEveryFailure) {
@@ -337,3 +426,48 @@ TEST_F(Cli, SecondInterruptStopsAtOnceAndRemovesTheTemporaryFiles) {
         EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(dir / "big.bmp")) << "only complete outputs: " << name;
     }
 }
+
+namespace {
+
+using namespace phototest;
+
+TEST_F(Cli, PhotosComeOutUprightForEveryOrientation) {
+    // One batch, so several files are opened at once.
+    std::vector<std::string> args;
+    for (const TOrientationCase& c : kOrientationCases) {
+        const std::string name = dir / ("o" + std::to_string(c.orientation) + ".jpg");
+        WriteBytes(name, EncodeJpeg(QuadrantPicture(64, 32), 85));
+        SetExif(name, {{"Exif.Image.Orientation", std::to_string(c.orientation)}});
+        args.push_back(name);
+    }
+    args.insert(args.end(), {"-d", dir / "out", "--format", "bmp"});
+    TCliRun run = RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const TOrientationCase& c : kOrientationCases) {
+        SCOPED_TRACE("Orientation " + std::to_string(c.orientation));
+        const TBitmap out = LoadPicture(dir / ("out/o" + std::to_string(c.orientation) + ".bmp"));
+        EXPECT_EQ(out.Width(), c.swaps ? 32 : 64);
+        EXPECT_EQ(Quadrants(out), c.upright);
+        // The same pixels the GUI's Open gives.
+        EXPECT_TRUE(out.SamePixels(OpenPhoto(dir / ("o" + std::to_string(c.orientation) + ".jpg")).bitmap));
+    }
+}
+
+TEST_F(Cli, JpegToJpegKeepsTheMetadataAndBmpToJpegAddsNone) {
+    TJpegMarkers profile;
+    profile.icc = FakeIccProfile(3000);
+    WriteBytes(dir / "phone.jpg", EncodeJpeg(QuadrantPicture(64, 32), 85, profile));
+    SetExif(dir / "phone.jpg", {{"Exif.Image.Orientation", "8"}, {"Exif.Image.Model", "VT-2"}});
+    TCliRun run = RunCli({dir / "phone.jpg", "-o", dir / "out/phone.jpg"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadIccWithLibjpeg(dir / "out/phone.jpg"), profile.icc);
+    const Exiv2::ExifData exif = ReadExif(dir / "out/phone.jpg");
+    EXPECT_EQ(Tag(exif, "Exif.Image.Model"), "VT-2");
+    EXPECT_EQ(Tag(exif, "Exif.Image.Orientation"), "1");
+
+    TCliRun fromBmp = RunCli({dir / "b.bmp", "-o", dir / "out/b.jpg"});
+    ASSERT_EQ(fromBmp.exitCode, 0) << fromBmp.err;
+    EXPECT_EQ(ReadBytes(dir / "out/b.jpg"), EncodeJpeg(picture, 85));
+}
+
+}  // namespace

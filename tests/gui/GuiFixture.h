@@ -6,10 +6,12 @@
 #include "Application.h"
 #include "BitmapImage.h"
 #include "ErrorBox.h"
+#include "FlatProgressBar.h"
 #include "ImageFile.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -21,8 +23,14 @@ class TRecordedErrors : public IErrorReporter {
 public:
     void ShowError(const std::string& text) override { Messages.push_back(text); }
     void ShowMessage(const std::string& text) override { Notices.push_back(text); }
-    std::vector<std::string> Messages;  // error boxes
-    std::vector<std::string> Notices;   // ShowMessage boxes
+    TSaveAnswer AskSave(const std::string& text) override {
+        Questions.push_back(text);
+        return Answer;
+    }
+    std::vector<std::string> Messages;   // error boxes
+    std::vector<std::string> Notices;    // ShowMessage boxes
+    std::vector<std::string> Questions;  // "save the changes?" questions
+    TSaveAnswer Answer = TSaveAnswer::Cancel;
 };
 
 // Every test gets freshly created windows and no skin.
@@ -76,3 +84,18 @@ inline TBitmap Filled(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t
         }
     return bmp;
 }
+
+// Records the position the bar had whenever it was painted.
+class TPaintedPositions : public QObject {
+public:
+    explicit TPaintedPositions(TFlatProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && (Positions.empty() || Positions.back() != bar_->Position()))
+            Positions.push_back(bar_->Position());
+        return false;
+    }
+    std::vector<int> Positions;
+
+private:
+    TFlatProgressBar* bar_;
+};
