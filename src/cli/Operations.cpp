@@ -108,9 +108,8 @@ const std::vector<TOperationInfo>& Operations() {
              return [turn](TBitmap& b) { b = Turned(b, turn); };
          }},
         {"resize", TValueKind::Required, "WxH|P%",
-         "按最近邻缩放到 宽 × 高 像素，或把两边都缩放到 P% (舍去小数)，\n"
-         "                     与调整大小对话框的确定按钮相同；边长为 0 得到空图像，\n"
-         "                     无法保存为文件",
+         "按最近邻缩放到 宽 × 高 像素，或把两边都缩放到 P% (舍去小数)，与调整大小对话框的"
+         "确定按钮相同；边长为 0 得到空图像，无法保存为文件",
          MakeResize},
         {"adjust", TValueKind::Required, "B,C,S",
          "亮度、对比度和饱和度 (各为 -100..100)，与调整对话框的确定按钮相同",
