@@ -16,14 +16,15 @@
 
 namespace {
 
-// Errors go to stderr and fail the run instead of opening a modal box.
+// Errors go to stderr and fail the run instead of opening a modal box;
+// notices are dropped.
 class TPrintedErrors : public IErrorReporter {
 public:
     void ShowError(const std::string& text) override {
         std::fprintf(stderr, "error box: %s\n", text.c_str());
         ++count;
     }
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
+    void ShowMessage(const std::string&) override {}  // the resize dialog's notice, at every OK
     int count = 0;
 };
 

@@ -10,6 +10,10 @@
 #include "ImageFile.h"
 #include "PictureDialogs.h"
 #include "Unit1.h"
+#include "UnitAdjust.h"
+#include "UnitResize.h"
+#include "UnitRotate.h"
+#include "UnitSharpen.h"
 #include "UnitSmooth.h"
 
 #include <QApplication>
@@ -27,9 +31,37 @@ void WorkingImageChanged() {
     FormMain->ImgMain->SetBitmap(std::move(changed));
 }
 
-const int cases = (AddLatency("SmoothOK", ShowDialog(FormSmooth), [] { FormSmooth->BtnOKClick(); },
-                              "BM_SmoothFast/threads:2/real_time"),
-                   AddLatency("Undo", WorkingImageChanged, [] { FormMain->BtnUndoClick(); }));
+// Shows a dialog and then does something in it (untimed).
+template <class T, class F>
+std::function<void()> InDialog(T*& reference, F then) {
+    return [&reference, then] {
+        reference->Show();
+        then();
+    };
+}
+
+// Engines are the 2-thread runs that write a fresh bitmap (smoothing: in
+// place, its fresh form being BM_SmoothedIntoNew). OK of the sharpening
+// dialog only puts in place what its show computed.
+const int cases = (
+    AddLatency("SmoothOK", ShowDialog(FormSmooth), [] { FormSmooth->BtnOKClick(); }, "BM_SmoothFast/threads:2/real_time"),
+    AddLatency("Undo", WorkingImageChanged, [] { FormMain->BtnUndoClick(); }),
+    AddLatency("SharpenShow", {}, [] { FormSharpen->Show(); }, "BM_SharpenFast/threads:2/real_time", false),
+    AddLatency("SharpenMore", ShowDialog(FormSharpen), [] { FormSharpen->BtnSharpenMoreClick(); },
+               "BM_SharpenFast/threads:2/real_time", false),
+    AddLatency("SharpenOK", ShowDialog(FormSharpen), [] { FormSharpen->BtnOKClick(); }),
+    AddLatency("AdjustOK", InDialog(FormAdjust, [] {
+                   FormAdjust->Edit1->SetText(QStringLiteral("20"));
+                   FormAdjust->Edit2->SetText(QStringLiteral("15"));
+                   FormAdjust->Edit3->SetText(QStringLiteral("30"));
+               }),
+               [] { FormAdjust->BtnOKClick(); }, "BM_AdjustFast/threads:2/real_time"),
+    AddLatency("RotateQuarterOK", InDialog(FormRotate, [] { FormRotate->ImgBtn2Click(); }),
+               [] { FormRotate->BtnOKClick(); }, "BM_RotateQuarterFast/threads:2/real_time"),
+    AddLatency("RotateHalfOK", InDialog(FormRotate, [] { FormRotate->ImgBtn3Click(); }),
+               [] { FormRotate->BtnOKClick(); }, "BM_RotateHalfFast/threads:2/real_time"),
+    AddLatency("ResizeHalfOK", InDialog(FormResize, [] { FormResize->Edit1->SetText(QStringLiteral("3000")); }),
+               [] { FormResize->BtnOKClick(); }, "BM_Resize/case:0/threads:2/real_time"));
 
 // Chooses one file in the open dialog.
 class TChooseFile : public IPictureDialogRunner {

@@ -1,6 +1,8 @@
 #include "PanelFitting.h"
 
 #include "FitRules.h"
+#include "FlatPanel.h"
+#include "StretchNearest.h"
 #include "Forms.h"
 #include "Image.h"
 #include "Unit1.h"
@@ -21,7 +23,16 @@ void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int 
 
 void MakePreviewBitmap(TBitmap& bitmap, const TImage& control) {
     const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
-    if (bitmap.Width() != control.width() || bitmap.Height() != control.height())
-        bitmap = TBitmap(control.width(), control.height());
-    StretchNearest(working, bitmap);
+    bitmap = StretchNearest(working, control.width(), control.height());
+}
+
+TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image) {
+    auto* panel = new TFlatPanel(&dialog);
+    panel->SetBounds(0, 1, 489, 345);
+    panel->SetColor(QColor(192, 192, 192));
+    panel->SetColorHighLight(ColorFromBgr(33023));
+    panel->SetColorShadow(ColorFromBgr(33023));
+    image = new TImage(panel);
+    image->SetStretch(true);
+    return panel;
 }

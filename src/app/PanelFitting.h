@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 
 class QWidget;
+class TFlatPanel;
 class TForm;
 class TImage;
 
@@ -24,3 +25,8 @@ void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int 
 // Makes bitmap the control's size and fills it with a nearest-neighbour
 // reduction of the whole working image.
 void MakePreviewBitmap(TBitmap& bitmap, const TImage& control);
+
+// A preview dialog's panel as designed, at 0,1, 489 x 345, silver with an
+// orange frame, holding the dialog's image control, which stretches its
+// picture. Returns the panel; image is set to the control.
+TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image);

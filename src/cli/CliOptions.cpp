@@ -113,7 +113,9 @@ std::string UsageText() {
         std::string option = std::string("  --") + op.name;
         if (op.value == TValueKind::Required) option += std::string("=") + op.valueHint;
         if (op.value == TValueKind::Optional) option += std::string("[=") + op.valueHint + "]";
-        option.resize(std::max<std::size_t>(option.size() + 1, 21), ' ');
+        // The help starts in column 22, on a line of its own after a long option.
+        if (option.size() >= 21) option += "\n";
+        option.resize(option.back() == '\n' ? option.size() + 21 : 21, ' ');
         text += option + op.help + "\n";
     }
     text +=

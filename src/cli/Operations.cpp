@@ -8,12 +8,114 @@
 // before any file is touched.
 #include "Operations.h"
 
+#include "Adjust.h"
+#include "AdjustFast.h"
+#include "RotateFast.h"
+#include "SharpenFast.h"
 #include "SkinSmoothFast.h"
+#include "StretchNearest.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+TUsageError BadResize(const std::string& value) {
+    return TUsageError("--resize=" + value + ": expected WxH or P% with whole numbers, e.g. 1200x800 or 50%");
+}
+
+// A non-negative decimal count that fits in 32 bits, digits only.
+int Count(const std::string& text, const std::string& value) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw BadResize(value);
+    const std::int64_t n = std::stoll(text);
+    if (n > INT32_MAX) throw BadResize(value);
+    return static_cast<int>(n);
+}
+
+// "WxH" in pixels, or "P%" of both sides, truncated as the resize dialog's
+// OK truncates a percentage; the product is formed in 64 bits.
+TStep MakeResize(const std::string& value) {
+    if (!value.empty() && value.back() == '%') {
+        const std::int64_t percent = Count(value.substr(0, value.size() - 1), value);
+        return [percent](TBitmap& b) {
+            const std::int64_t w = percent * b.Width() / 100, h = percent * b.Height() / 100;
+            TBitmap::CheckSize(w, h);
+            b = StretchNearest(b, static_cast<int>(w), static_cast<int>(h));
+        };
+    }
+    const std::size_t x = value.find_first_of("xX");
+    if (x == std::string::npos) throw BadResize(value);
+    const int w = Count(value.substr(0, x), value), h = Count(value.substr(x + 1), value);
+    try {
+        TBitmap::CheckSize(w, h);
+    } catch (const EVelumioError& e) {
+        throw TUsageError("--resize=" + value + ": " + e.what());
+    }
+    return [w, h](TBitmap& b) { b = StretchNearest(b, w, h); };
+}
+
+// A count of passes: decimal digits only, 1..kMaxSharpenPasses, so that a
+// slip of the keyboard cannot start hours of work.
+constexpr int kMaxSharpenPasses = 1000;
+
+int SharpenPasses(const std::string& value) {
+    if (value.empty()) return 1;
+    int passes = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, passes);
+    if (value[0] < '0' || value[0] > '9' || error != std::errc() || stop != end || passes < 1 ||
+        passes > kMaxSharpenPasses)
+        throw TUsageError("--sharpen=N: N must be a number of passes from 1 to " + std::to_string(kMaxSharpenPasses) +
+                          ", not \"" + value + "\"");
+    return passes;
+}
+
+
+// "B,C,S": the adjustment dialog's three boxes, each text read as the dialog
+// reads it (not a number: 0; beyond -100..100: limited).
+TStep MakeAdjust(const std::string& value) {
+    std::vector<std::string> fields(1);
+    for (char ch : value) {
+        if (ch == ',') fields.emplace_back();
+        else fields.back() += ch;
+    }
+    if (fields.size() != 3) throw TUsageError("--adjust needs three values: --adjust=BRIGHTNESS,CONTRAST,SATURATION");
+    const int b = TextToAmount(fields[0]), c = TextToAmount(fields[1]), s = TextToAmount(fields[2]);
+    return [b, c, s](TBitmap& image) { image = AdjustFast(image, b, c, s); };
+}
+
+}  // namespace
 
 const std::vector<TOperationInfo>& Operations() {
     static const std::vector<TOperationInfo> table = {
         {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
          [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
+        {"sharpen", TValueKind::Optional, "N", "N passes of 3x3 sharpening (default 1), as the sharpening dialog",
+         [](const std::string& value) -> TStep {
+             const int passes = SharpenPasses(value);
+             return [passes](TBitmap& b) {
+                 for (int i = 0; i < passes; ++i) b = Sharpen3x3Fast(b);
+             };
+         }},
+        {"rotate", TValueKind::Required, "90|180|270",
+         "turn clockwise by that many degrees",
+         [](const std::string& value) -> TStep {
+             const TTurn turn = value == "90"    ? TTurn::Clockwise
+                                : value == "180" ? TTurn::HalfTurn
+                                : value == "270" ? TTurn::CounterClockwise
+                                                 : throw TUsageError("--rotate takes 90, 180 or 270 (degrees clockwise), not \"" +
+                                                                     value + "\"");
+             return [turn](TBitmap& b) { b = Turned(b, turn); };
+         }},
+        {"resize", TValueKind::Required, "WxH|P%",
+         "nearest-neighbour resize to W x H pixels, or to P percent of both sides\n"
+         "                     (truncated), as the resize dialog's OK applies it; a side\n"
+         "                     of 0 gives an empty picture, which no file can hold",
+         MakeResize},
+        {"adjust", TValueKind::Required, "B,C,S",
+         "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",
+         MakeAdjust},
     };
     return table;
 }
@@ -29,6 +131,8 @@ std::optional<TOperationStep> ParseOperation(const std::string& arg) {
         if (op.value == TValueKind::None && hasValue) throw TUsageError("--" + name + " takes no value");
         if (op.value == TValueKind::Required && (!hasValue || value.empty()))
             throw TUsageError("--" + name + " needs a value: --" + name + "=" + op.valueHint);
+        if (op.value == TValueKind::Optional && hasValue && value.empty())
+            throw TUsageError("--" + name + "= needs a value after '=': --" + name + "[=" + op.valueHint + "]");
         return TOperationStep{arg, op.make(value)};
     }
     return std::nullopt;

@@ -55,3 +55,10 @@ void TFlatProgressBar::paintEvent(QPaintEvent*) {
     const int rest = filled % (block + 2);
     if (rest > 0 && rest <= block) painter.fillRect(2 + filled - rest, 2, rest, h - 4, elementColor_);
 }
+
+TProgressShown::TProgressShown(TFlatProgressBar& bar, const QColor& color) : bar_(bar) {
+    bar.show();
+    bar.SetPosition(0);
+    bar.SetColor(color);
+    bar.repaint();
+}

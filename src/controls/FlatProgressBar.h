@@ -38,3 +38,18 @@ private:
     QColor color_{Qt::white};
     QColor elementColor_{Qt::darkGreen};
 };
+
+// The bar while an operation that reports progress runs: shown at position
+// 0 in the given colour and painted at once; hidden again when this goes out
+// of scope, however the operation ends, so it never stays behind after an
+// error.
+class TProgressShown {
+public:
+    TProgressShown(TFlatProgressBar& bar, const QColor& color);
+    ~TProgressShown() { bar_.hide(); }
+    TProgressShown(const TProgressShown&) = delete;
+    TProgressShown& operator=(const TProgressShown&) = delete;
+
+private:
+    TFlatProgressBar& bar_;
+};

@@ -1,7 +1,7 @@
 #include "Image.h"
 
 #include "BitmapImage.h"
-#include "FitRules.h"
+#include "StretchNearest.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,8 +39,7 @@ const QImage& TImage::Shown() {
         stretched_ = TBitmap();
         shown_ = QImage();
     } else if (scale && width() > 0 && height() > 0) {
-        if (stretched_.Width() != width() || stretched_.Height() != height()) stretched_ = TBitmap(width(), height());
-        StretchNearest(bitmap, stretched_);
+        stretched_ = StretchNearest(bitmap, width(), height());
         shown_ = WrapBitmap(stretched_);
     } else {
         stretched_ = TBitmap();

@@ -346,6 +346,10 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> file) {
 }
 
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp) {
+    // A 0-pixel side is no valid BMP for most readers, this program's own
+    // included, so such a file could never be opened again.
+    if (bmp.Empty()) throw EVelumioError("图像为空 (" + std::to_string(bmp.Width()) + " × " + std::to_string(bmp.Height()) +
+                                            ")，无法保存为 BMP 文件");
     const std::size_t w = static_cast<std::size_t>(bmp.Width()), h = static_cast<std::size_t>(bmp.Height());
     const std::size_t row = (w * 3 + 3) & ~std::size_t{3};
     const std::size_t imageSize = row * h, offset = 14 + 40, fileSize = offset + imageSize;

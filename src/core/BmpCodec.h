@@ -26,5 +26,6 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> file);
 
 // The uncompressed 24-bit file: 14-byte file header, 40-byte information
 // header (positive height, resolution and colour counts zero), rows from the
-// bottom up, each padded with zeros to a multiple of 4 bytes.
+// bottom up, each padded with zeros to a multiple of 4 bytes. An empty
+// picture throws EVelumioError: no BMP reader would take the file.
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp);

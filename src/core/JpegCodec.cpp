@@ -160,6 +160,8 @@ TBitmap DecodeJpeg(std::span<const std::uint8_t> file) {
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bmp, int quality) {
+    if (bmp.Empty()) throw EVelumioError("图像为空 (" + std::to_string(bmp.Width()) + " × " + std::to_string(bmp.Height()) +
+                                            ")，无法保存为 JPEG 文件");
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     TJpegErrors errors;

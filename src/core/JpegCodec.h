@@ -28,4 +28,5 @@ TBitmap DecodeJpeg(std::span<const std::uint8_t> file);
 // sequential), the given quality with baseline-limited tables and the
 // floating-point forward DCT: the same bytes as
 // `cjpeg -quality Q -baseline -dct float` of the picture as a 24-bit BMP.
+// An empty picture, which JPEG cannot hold, throws EVelumioError.
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bmp, int quality = 85);

@@ -1,6 +1,8 @@
-// The fast turns and mirrors (see RotateFast.h). Every operation is a
-// mapping of whole rows or of tiles of the destination onto the source; the
-// hot loops are CopyTile (quarter turns) and ReverseRow (half turn, mirror).
+// The fast turns and mirrors (see RotateFast.h). Every operation maps whole
+// rows or tiles of the destination onto the source; the hot loops are
+// rotate::GatherTile (quarter turns and diagonal mirrors) and
+// rotate::ReverseRow (half turn, left-right mirror), both in
+// RotateKernels.cpp.
 #include "RotateFast.h"
 
 #include <algorithm>
@@ -8,19 +10,32 @@
 #include <system_error>
 #include <thread>
 
+#include "RotateRows.h"
+
 namespace {
 
-// 64 x 64 pixels: 12 KB of source rows and 12 KB of destination rows per
-// tile, together well inside a 32 KB L1.
-constexpr int kTile = 64;
+// A tile is kTileRows destination rows (source columns) by kTileColumns
+// destination columns (source rows): it reads 32 source rows of 768 bytes
+// (24 KB, in L1 while the tile lasts) and writes 96 bytes into each of 256
+// destination rows, whose partly written cache lines stay in L2 until the
+// next tile to the right completes them. Taller or wider tiles measured
+// slower on the 6000 x 4000 bench picture (more pages per tile than the
+// first-level TLB holds).
+constexpr int kTileRows = 256;
+constexpr int kTileColumns = 32;
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::int64_t kTwoThreadPixels = 1 << 20;
+
+bool SwapsSides(TTurn turn) {
+    return turn == TTurn::Clockwise || turn == TTurn::CounterClockwise || turn == TTurn::Transpose ||
+           turn == TTurn::Transverse;
+}
 
 // Runs work(begin, end) over [0, n), in two halves on two threads when
 // wanted, the split a multiple of `grain`. Falls back to one thread when no
 // second one can be had (same bytes either way).
 template <class Work>
-void Split(int n, int grain, bool twoThreads, Work work) {
+void Split(int n, int grain, bool twoThreads, const Work& work) {
     if (!twoThreads || n < 2 * grain) {
         work(0, n);
         return;
@@ -37,73 +52,53 @@ void Split(int n, int grain, bool twoThreads, Work work) {
     helper.join();
 }
 
-bool UseTwoThreads(const TBitmap& src, int threads) {
-    return threads >= 2 && static_cast<std::int64_t>(src.Width()) * src.Height() >= kTwoThreadPixels;
-}
-
-// Destination rows [r0, r1), columns [c0, c1) of a transposition: destination
-// (c, r) is source column x(r), row y(c). `first` points at the source pixel
-// for (c0, r0); colStep moves it one destination column on (one source row
-// up or down), rowStep one destination row on (one source pixel left or
-// right).
-inline void CopyTile(const std::uint8_t* first, std::ptrdiff_t colStep, std::ptrdiff_t rowStep, std::uint8_t* dst,
-                     std::ptrdiff_t dstStride, int columns, int rows) {
+// The tile that holds the source's very last pixel: 3-byte loads, so
+// nothing past the buffer is read (GatherTile reads a byte past each pixel).
+void CopyTileExact(const std::uint8_t* first, std::ptrdiff_t colStep, std::ptrdiff_t rowStep, std::uint8_t* dst,
+                   std::ptrdiff_t dstStride, int columns, int rows) {
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* s = first + r * rowStep;
         std::uint8_t* d = dst + r * dstStride;
-        for (int c = 0; c < columns; ++c) {
-            std::memcpy(d, s, 3);
-            d += 3;
-            s += colStep;
-        }
+        for (int c = 0; c < columns; ++c, s += colStep) std::memcpy(d + 3 * c, s, 3);
     }
 }
 
-// The four quarter-turn shapes: a H x W result whose column c comes from
-// source row c (or H-1-c when flipRows) and whose row r from source column r
-// (or W-1-r when flipColumns).
-TBitmap Transposed(const TBitmap& src, bool flipRows, bool flipColumns, int threads) {
+// Destination column c comes from source row c (H-1-c when flipRows),
+// destination row r from source column r (W-1-r when flipColumns).
+void Transpose(const TBitmap& src, TBitmap& dst, bool flipRows, bool flipColumns, bool twoThreads) {
     const int w = src.Width(), h = src.Height();
-    TBitmap dst = TBitmap::Uninitialized(h, w);
-    if (dst.Empty()) return dst;
     const std::uint8_t* srcBase = src.Bits();
     const std::ptrdiff_t srcStride = src.Stride();
     std::uint8_t* dstBase = dst.Bits();  // taken here, before any worker starts
     const std::ptrdiff_t dstStride = dst.Stride();
     const std::ptrdiff_t colStep = flipRows ? -srcStride : srcStride;
     const std::ptrdiff_t rowStep = flipColumns ? -3 : 3;
+    // The tile row and tile column that hold source pixel (W-1, H-1).
+    const int lastTileRow = (flipColumns ? 0 : w - 1) / kTileRows;
+    const int lastTileColumn = (flipRows ? 0 : h - 1) / kTileColumns;
     auto band = [&](int r0, int r1) {
-        for (int rt = r0; rt < r1; rt += kTile) {
-            const int rows = std::min(kTile, r1 - rt);
+        for (int rt = r0; rt < r1; rt += kTileRows) {
+            const int rows = std::min(kTileRows, r1 - rt);
             const int x = flipColumns ? w - 1 - rt : rt;
-            for (int ct = 0; ct < h; ct += kTile) {
-                const int columns = std::min(kTile, h - ct);
+            for (int ct = 0; ct < h; ct += kTileColumns) {
+                const int columns = std::min(kTileColumns, h - ct);
                 const int y = flipRows ? h - 1 - ct : ct;
-                CopyTile(srcBase + y * srcStride + 3 * x, colStep, rowStep, dstBase + rt * dstStride + 3 * ct,
-                         dstStride, columns, rows);
+                const std::uint8_t* first = srcBase + y * srcStride + 3 * x;
+                std::uint8_t* to = dstBase + rt * dstStride + 3 * ct;
+                if (rt / kTileRows == lastTileRow && ct / kTileColumns == lastTileColumn)
+                    CopyTileExact(first, colStep, rowStep, to, dstStride, columns, rows);
+                else
+                    rotate::GatherTile(first, colStep, rowStep, to, dstStride, columns, rows);
             }
         }
     };
-    Split(w, kTile, UseTwoThreads(src, threads), band);
-    return dst;
+    Split(w, kTileRows, twoThreads, band);
 }
 
-// d[0..w) := the pixels of s[0..w) in reverse order.
-inline void ReverseRow(const std::uint8_t* s, std::uint8_t* d, int w) {
-    const std::uint8_t* p = s + 3 * static_cast<std::ptrdiff_t>(w);
-    for (int x = 0; x < w; ++x) {
-        p -= 3;
-        std::memcpy(d, p, 3);
-        d += 3;
-    }
-}
-
-// Destination row y from source row H-1-y (flipRows) or y, each reversed
-// (reverse) or copied.
-TBitmap RowsMapped(const TBitmap& src, bool flipRows, bool reverse, int threads) {
+// Destination row y from source row H-1-y (flipRows) or y, its pixels
+// reversed (reverse) or copied.
+void MapRows(const TBitmap& src, TBitmap& dst, bool flipRows, bool reverse, bool twoThreads) {
     const int w = src.Width(), h = src.Height();
-    TBitmap dst = TBitmap::Uninitialized(w, h);
-    if (dst.Empty()) return dst;
     const std::uint8_t* srcBase = src.Bits();
     const std::ptrdiff_t srcStride = src.Stride();
     std::uint8_t* dstBase = dst.Bits();
@@ -113,20 +108,35 @@ TBitmap RowsMapped(const TBitmap& src, bool flipRows, bool reverse, int threads)
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* s = srcBase + (flipRows ? h - 1 - y : y) * srcStride;
             std::uint8_t* d = dstBase + y * dstStride;
-            if (reverse) ReverseRow(s, d, w);
+            if (reverse) rotate::ReverseRow(s, d, w);
             else std::memcpy(d, s, rowBytes);
         }
     };
-    Split(h, 1, UseTwoThreads(src, threads), band);
-    return dst;
+    Split(h, 1, twoThreads, band);
 }
 
 }  // namespace
 
-TBitmap RotateClockwiseFast(const TBitmap& src, int threads) { return Transposed(src, true, false, threads); }
-TBitmap RotateCounterClockwiseFast(const TBitmap& src, int threads) { return Transposed(src, false, true, threads); }
-TBitmap TransposeFast(const TBitmap& src, int threads) { return Transposed(src, false, false, threads); }
-TBitmap TransverseFast(const TBitmap& src, int threads) { return Transposed(src, true, true, threads); }
-TBitmap RotateHalfTurnFast(const TBitmap& src, int threads) { return RowsMapped(src, true, true, threads); }
-TBitmap MirrorLeftRightFast(const TBitmap& src, int threads) { return RowsMapped(src, false, true, threads); }
-TBitmap MirrorTopBottomFast(const TBitmap& src, int threads) { return RowsMapped(src, true, false, threads); }
+void TurnInto(const TBitmap& src, TTurn turn, TBitmap& dst, int threads) {
+    const bool swaps = SwapsSides(turn);
+    if (dst.Width() != (swaps ? src.Height() : src.Width()) || dst.Height() != (swaps ? src.Width() : src.Height()))
+        throw EVelumioError("内部错误：旋转结果的尺寸不符");
+    if (dst.Empty()) return;
+    const bool two = threads >= 2 && static_cast<std::int64_t>(src.Width()) * src.Height() >= kTwoThreadPixels;
+    switch (turn) {
+        case TTurn::Clockwise: return Transpose(src, dst, true, false, two);
+        case TTurn::CounterClockwise: return Transpose(src, dst, false, true, two);
+        case TTurn::Transpose: return Transpose(src, dst, false, false, two);
+        case TTurn::Transverse: return Transpose(src, dst, true, true, two);
+        case TTurn::HalfTurn: return MapRows(src, dst, true, true, two);
+        case TTurn::MirrorLeftRight: return MapRows(src, dst, false, true, two);
+        case TTurn::MirrorTopBottom: return MapRows(src, dst, true, false, two);
+    }
+}
+
+TBitmap Turned(const TBitmap& src, TTurn turn, int threads) {
+    const bool swaps = SwapsSides(turn);
+    TBitmap dst = TBitmap::Uninitialized(swaps ? src.Height() : src.Width(), swaps ? src.Width() : src.Height());
+    TurnInto(src, turn, dst, threads);
+    return dst;
+}

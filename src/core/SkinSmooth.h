@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Bitmap.h"
+#include "Brightness.h"  // AddBrightness, ClampByte
 
 // Per byte, with a the Source byte and d the Dest byte; Source and Dest may be
 // the same bitmap (each byte is read, then written at the same place).
@@ -20,11 +21,6 @@ void BlendOverlay(const TBitmap& source, TBitmap& dest);
 void BlendHardLight(const TBitmap& source, TBitmap& dest);
 void BlendAddClamped(const TBitmap& source, TBitmap& dest);  // min(255, a + d)
 void BlendDifference(const TBitmap& source, TBitmap& dest);  // |a - d|
-
-constexpr int ClampByte(int value) { return value > 255 ? 255 : (value < 0 ? 0 : value); }
-
-// Every byte := ClampByte(byte + delta).
-void AddBrightness(TBitmap& bitmap, std::int8_t delta);
 
 // Dest := (Other*m + Dest*(255-m)) div 255 per byte, m the Mask pixel's
 // luminance in extended precision rounded half to even (a gray pixel of level v

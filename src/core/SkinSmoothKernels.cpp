@@ -8,6 +8,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "KernelTargets.h"
 #include "SkinSmoothRows.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -185,8 +186,7 @@ void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t*
 
 namespace {
 constexpr const char* kVbmiName = "AVX512_VBMI";
-std::int64_t forcedTarget = 0;           // 0: Highway picks the best
-bool useVbmi = vbmi::Supported();        // the hand-written kernels, for the two that shuffle bytes
+bool useVbmi = vbmi::Supported();  // the hand-written kernels, for the two that shuffle bytes
 }  // namespace
 
 void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst) {
@@ -200,22 +200,15 @@ void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* 
 }
 
 std::vector<std::string> KernelTargets() {
-    hwy::SetSupportedTargetsForTest(0);
     std::vector<std::string> names;
     if (vbmi::Supported()) names.emplace_back(kVbmiName);  // Highway's best for the blur, VBMI for the rest
-    // Lower bits are better targets: the list comes out best first.
-    for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) names.emplace_back(hwy::TargetName(target));
-    hwy::SetSupportedTargetsForTest(forcedTarget);
+    for (const std::string& name : kerneltargets::Available()) names.push_back(name);
     return names;
 }
 
 void UseKernelTarget(const std::string& name) {
-    hwy::SetSupportedTargetsForTest(0);
-    forcedTarget = 0;
     useVbmi = vbmi::Supported() && (name.empty() || name == kVbmiName);
-    for (std::int64_t target : hwy::SupportedAndGeneratedTargets())
-        if (name == hwy::TargetName(target)) forcedTarget = target;
-    hwy::SetSupportedTargetsForTest(forcedTarget);
+    kerneltargets::Use(name);  // the VBMI name is no Highway target: Highway's best
 }
 
 }  // namespace skinsmooth

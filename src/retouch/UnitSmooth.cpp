@@ -12,14 +12,7 @@ TFormSmooth::TFormSmooth() {
     SetFixedBorder(true);
     SetClientSize(491, 404);
 
-    Panel1 = new TFlatPanel(this);
-    Panel1->SetBounds(0, 1, 489, 345);
-    Panel1->SetColor(QColor(192, 192, 192));
-    Panel1->SetColorHighLight(ColorFromBgr(33023));
-    Panel1->SetColorShadow(ColorFromBgr(33023));
-
-    ImgMain = new TImage(Panel1);
-    ImgMain->SetStretch(true);
+    Panel1 = CreatePreviewPanel(*this, ImgMain);
 
     BtnOK = new QPushButton(QStringLiteral("确定"), this);
     BtnOK->setGeometry(264, 372, 75, 25);
@@ -52,15 +45,7 @@ void TFormSmooth::FormShow() {
 
 void TFormSmooth::BtnOKClick() {
     TFlatProgressBar& bar = *FlatProgressBar1;
-    bar.show();
-    bar.SetPosition(0);
-    bar.SetColor(QColor(0, 255, 0));
-    bar.repaint();
-    // Whatever stops the apply, the bar does not stay behind.
-    struct THideBar {
-        TFlatProgressBar& bar;
-        ~THideBar() { bar.hide(); }
-    } hideBar{bar};
+    const TProgressShown shown(bar, QColor(0, 255, 0));
 
     // The result goes into a fresh bitmap and the snapshot shares the working
     // image's pixels: OK costs the smoothing and nothing more.

@@ -4,6 +4,8 @@
 #include "BmpCodec.h"
 #include "ImageFile.h"
 #include "JpegCodec.h"
+#include "Adjust.h"
+#include "Sharpen.h"
 #include "SkinSmooth.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,18 @@ TEST_F(Cli, UsageErrorsExitWith2AndWriteNothing) {
         {a, dir / "other/a.jpg", "-d", out},  // both would be out/a.jpg
         {a, a, "-d", out, "--format", "bmp"},
         {"--smooth=3", a, "-o", out + "/x.bmp"},  // smoothing has no settings
+        {"--sharpen=0", a, "-o", out + "/x.bmp"},
+        {"--sharpen=-1", a, "-o", out + "/x.bmp"},
+        {"--sharpen=1001", a, "-o", out + "/x.bmp"},
+        {"--sharpen=99999999999999999999", a, "-o", out + "/x.bmp"},
+        {"--sharpen=2x", a, "-o", out + "/x.bmp"},
+        {"--sharpen=+2", a, "-o", out + "/x.bmp"},
+        {"--sharpen= 2", a, "-o", out + "/x.bmp"},
+        {"--sharpen=", a, "-o", out + "/x.bmp"},
+        {"--adjust", a, "-o", out + "/x.bmp"},      // three values needed
+        {"--adjust=", a, "-o", out + "/x.bmp"},
+        {"--adjust=1,2", a, "-o", out + "/x.bmp"},
+        {"--adjust=1,2,3,4", a, "-o", out + "/x.bmp"},
         {"--bogus", a, "-o", out + "/x.bmp"},
         {"-x", a, "-o", out + "/x.bmp"},
     };
@@ -119,6 +133,78 @@ TEST_F(Cli, SmoothingAppliesTheFullPipelineInTheGivenOrder) {
 
     TCliRun help = RunCli({"--help"});
     EXPECT_NE(help.out.find("--smooth"), std::string::npos) << help.out;
+}
+
+TEST_F(Cli, SharpeningRunsTheGivenPassesInOrderWithOtherOperations) {
+    auto sharpened = [](TBitmap b, int passes) {
+        for (int i = 0; i < passes; ++i) Sharpen3x3(b);
+        return b;
+    };
+    const std::string in = dir / "b.bmp";
+    const std::pair<std::vector<std::string>, TBitmap> cases[] = {
+        {{"--sharpen"}, sharpened(picture, 1)},
+        {{"--sharpen=3"}, sharpened(picture, 3)},
+        {{"--sharpen=2", "--sharpen"}, sharpened(picture, 3)},
+    };
+    int i = 0;
+    for (const auto& [options, want] : cases) {
+        const std::string out = dir / ("out/s" + std::to_string(i++) + ".bmp");
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {in, "-o", out});
+        TCliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(LoadPicture(out).SamePixels(want)) << options.size() << " option(s), case " << i;
+    }
+
+    // Operations apply in the order given: sharpening then smoothing is not
+    // smoothing then sharpening.
+    TBitmap sharpenFirst = sharpened(picture, 1), smoothFirst = picture;
+    SmoothPipelineLiteral(sharpenFirst);
+    SmoothPipelineLiteral(smoothFirst);
+    smoothFirst = sharpened(smoothFirst, 1);
+    ASSERT_FALSE(sharpenFirst.SamePixels(smoothFirst));
+    TCliRun a = RunCli({"--sharpen", "--smooth", in, "-o", dir / "out/a.bmp"});
+    TCliRun b = RunCli({"--smooth", "--sharpen=1", in, "-o", dir / "out/b.bmp"});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_TRUE(LoadPicture(dir / "out/a.bmp").SamePixels(sharpenFirst));
+    EXPECT_TRUE(LoadPicture(dir / "out/b.bmp").SamePixels(smoothFirst));
+
+    TCliRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--sharpen[=N]"), std::string::npos) << help.out;
+}
+
+TEST_F(Cli, AdjustReadsEachValueAsTheDialogsBoxesDo) {
+    const struct {
+        const char* option;
+        int b, c, s;
+    } cases[] = {
+        {"--adjust=20,-35,60", 20, -35, 60},
+        // "500" counts as 100, "5-" and "" as 0, "+7" and "007" as 7.
+        {"--adjust=500,5-,+7", 100, 0, 7},
+        {"--adjust=,007,-", 0, 7, 0},
+    };
+    for (const auto& c : cases) {
+        TBitmap want = picture;
+        AdjustLiteral(want, c.b, c.c, c.s);
+        TCliRun run = RunCli({c.option, dir / "b.bmp", "-o", dir / "out/adjusted.bmp"});
+        EXPECT_EQ(run.exitCode, 0) << c.option << "\n" << run.err;
+        EXPECT_TRUE(LoadPicture(dir / "out/adjusted.bmp").SamePixels(want)) << c.option;
+    }
+    // All zeros still applies saturation 0, which is not an identity.
+    TBitmap dark = picture;
+    for (int y = 0; y < dark.Height(); ++y) dark.ScanLine(y)[0] = 0;
+    WriteBytes(dir / "dark.bmp", EncodeBmp(dark));
+    TCliRun zeros = RunCli({"--adjust=0,0,0", dir / "dark.bmp", "-o", dir / "out/zeros.bmp"});
+    EXPECT_EQ(zeros.exitCode, 0) << zeros.err;
+    const TBitmap got = LoadPicture(dir / "out/zeros.bmp");
+    TBitmap want = dark;
+    AdjustLiteral(want, 0, 0, 0);
+    EXPECT_TRUE(got.SamePixels(want));
+    EXPECT_FALSE(got.SamePixels(dark));
+
+    TCliRun help = RunCli({"--help"});
+    EXPECT_NE(help.out.find("--adjust=B,C,S"), std::string::npos) << help.out;
 }
 
 TEST_F(Cli, BatchWritesEveryGoodFileAndNamesEveryFailure) {

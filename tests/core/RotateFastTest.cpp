@@ -1,10 +1,12 @@
 // The fast turns must give exactly the literal turns' bytes: every size up
 // to 40 x 40 (empty, 1-pixel strips and odd sizes included), sizes around
-// the tile edges, and pictures large enough for two threads, on one and two
-// threads. The mirrors and diagonal mirrors, which have no literal form of
+// the tile edges and the vector widths, and pictures large enough for two
+// threads, on one and two threads and on each instruction set the kernels
+// were built for that this CPU runs. The mirrors and diagonal mirrors, which have no literal form of
 // their own, are checked against their per-pixel mapping.
 #include "Rotate.h"
 #include "RotateFast.h"
+#include "RotateRows.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +53,32 @@ void ExpectSameAsLiteral(const TBitmap& src, int threads) {
     }
 }
 
-TEST(RotateFast, EverySmallSizeMatchesTheLiteralTurns) {
-    for (int h = 0; h <= 40; ++h)
-        for (int w = 0; w <= 40; ++w) ExpectSameAsLiteral(Noise(w, h, 1000u * w + h), 1);
+// Runs body once per kernel target, the best one restored afterwards.
+template <class Body>
+void OnEachTarget(Body body) {
+    for (const std::string& target : rotate::KernelTargets()) {
+        SCOPED_TRACE(target);
+        rotate::UseKernelTarget(target);
+        body();
+    }
+    rotate::UseKernelTarget("");
 }
 
+TEST(RotateFast, EverySmallSizeMatchesTheLiteralTurns) {
+    OnEachTarget([] {
+        for (int h = 0; h <= 40; ++h)
+            for (int w = 0; w <= 40; ++w) ExpectSameAsLiteral(Noise(w, h, 1000u * w + h), 1);
+    });
+}
+
+// Tiles are 256 destination rows (source columns) by 32 destination columns
+// (source rows); vectors hold 4 to 16 pixels.
 TEST(RotateFast, SizesAroundTheTileEdgesMatch) {
-    const int edges[] = {1, 63, 64, 65, 127, 128, 129, 200};
-    for (int h : edges)
-        for (int w : edges) ExpectSameAsLiteral(Noise(w, h, 7u * w + 13u * h), 1);
+    const int edges[] = {1, 21, 22, 31, 32, 33, 47, 48, 49, 63, 64, 65, 255, 256, 257, 300};
+    OnEachTarget([&] {
+        for (int h : edges)
+            for (int w : edges) ExpectSameAsLiteral(Noise(w, h, 7u * w + 13u * h), 1);
+    });
 }
 
 TEST(RotateFast, LargePicturesMatchOnOneAndTwoThreads) {

@@ -1,5 +1,6 @@
 // The literal smoothing procedures against the worked examples of their
 // definition.
+#include "TestImages.h"
 #include "SkinSmooth.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using testimages::Noise;
 
 // A bitmap whose bytes, row after row, are `bytes` (3 per pixel).
 TBitmap FromBytes(int w, int h, const std::vector<int>& bytes) {
@@ -31,14 +34,6 @@ std::vector<int> Bytes(const TBitmap& b) {
 TBitmap Uniform(int w, int h, int v) {
     TBitmap b(w, h);
     for (int y = 0; y < h; ++y) std::memset(b.ScanLine(y), v, static_cast<size_t>(w) * 3);
-    return b;
-}
-
-TBitmap Noise(int w, int h, unsigned seed) {
-    std::mt19937 rng(seed);
-    TBitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < 3 * w; ++x) b.ScanLine(y)[x] = static_cast<std::uint8_t>(rng());
     return b;
 }
 

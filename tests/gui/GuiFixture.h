@@ -6,9 +6,11 @@
 #include "Application.h"
 #include "BitmapImage.h"
 #include "ErrorBox.h"
+#include "FlatProgressBar.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -75,3 +77,18 @@ inline TBitmap Filled(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t
         }
     return bmp;
 }
+
+// Records the position the bar had whenever it was painted.
+class TPaintedPositions : public QObject {
+public:
+    explicit TPaintedPositions(TFlatProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && (Positions.empty() || Positions.back() != bar_->Position()))
+            Positions.push_back(bar_->Position());
+        return false;
+    }
+    std::vector<int> Positions;
+
+private:
+    TFlatProgressBar* bar_;
+};

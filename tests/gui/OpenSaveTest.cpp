@@ -153,6 +153,21 @@ TEST_F(OpenSave, FailedSaveShowsTheMessageAndKeepsTheState) {
     EXPECT_FALSE(std::filesystem::exists(Path("no-such-folder")));
 }
 
+// A picture resized to nothing in one direction: no file can hold it.
+TEST_F(OpenSave, AnEmptyPictureIsRefusedAndNothingIsWritten) {
+    FormMain->ImgMain->SetBitmap(TBitmap(0, 5));
+    const TState before = State();
+    Choose(Path("empty"), 2);
+    QTest::mouseClick(FormMain->BtnSave, Qt::LeftButton);
+    Choose(Path("empty"), 1);
+    QTest::mouseClick(FormMain->BtnSave, Qt::LeftButton);
+    ASSERT_EQ(Errors.Messages.size(), 2u);
+    EXPECT_EQ(Errors.Messages[0], ErrorBoxText("图像为空 (0 × 5)，无法保存为 BMP 文件"));
+    EXPECT_EQ(Errors.Messages[1], ErrorBoxText("图像为空 (0 × 5)，无法保存为 JPEG 文件"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+    ExpectState(before);
+}
+
 TEST_F(OpenSave, CancelledSaveWritesNothing) {
     runner.cancel = true;
     FormMain->BtnSaveClick();

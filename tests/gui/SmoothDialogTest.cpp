@@ -46,21 +46,6 @@ TEST_F(SmoothDialog, PreviewIsBuiltWhenShownAndKeptWhileVisible) {
     EXPECT_TRUE(Preview().SamePixels(ExpectedPreview(Patterned(300, 500, 8))));
 }
 
-// Records the position the bar had whenever it was painted.
-class TPaintedPositions : public QObject {
-public:
-    explicit TPaintedPositions(TFlatProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && (Positions.empty() || Positions.back() != bar_->Position()))
-            Positions.push_back(bar_->Position());
-        return false;
-    }
-    std::vector<int> Positions;
-
-private:
-    TFlatProgressBar* bar_;
-};
-
 TEST_F(SmoothDialog, OkSmoothsTheWorkingImageOfTheMomentWithProgress) {
     FormMain->show();
     FormSmooth->Show();
