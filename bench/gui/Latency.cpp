@@ -66,10 +66,12 @@ int AddLatency(const std::string& name, TLatencyCase latencyCase) {
     const std::string run = "BM_Latency/" + name;
     benchmark::RegisterBenchmark(run.c_str(), [latencyCase](benchmark::State& state) { RunLatency(state, latencyCase); })
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()  // the CPU column: the work of all threads
         ->UseRealTime();
-    AddRatio("latency: " + name + " / memcpy", run + "/real_time", "BM_Memcpy/real_time");
+    const std::string reported = run + "/process_time/real_time";
+    AddRatio("latency: " + name + " / memcpy", reported, "BM_Memcpy/real_time");
     if (!latencyCase.engineRun.empty())
-        AddExcessRatio("latency: " + name + ", memcpys beyond its engine", run + "/real_time", latencyCase.engineRun,
+        AddExcessRatio("latency: " + name + ", memcpys beyond its engine", reported, latencyCase.engineRun,
                        "BM_Memcpy/real_time");
     return 0;
 }

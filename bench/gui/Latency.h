@@ -13,7 +13,8 @@
 //                  "BM_SharpenFast/threads:2/real_time"),
 //       ...);
 //
-// Each case runs as BM_Latency/<name> and prints, after the runs, its median
+// Each case runs as BM_Latency/<name> (its CPU column is the process's CPU
+// time, both threads of an engine included) and prints, after the runs, its median
 // over a single-thread memcpy of the image and, given an engine run, how many
 // memcpys it spends beyond that engine's median: (latency - engine) / memcpy.
 #pragma once
