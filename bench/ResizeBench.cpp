@@ -6,8 +6,9 @@
 //   enlarge 6000 x 4000 -> 9000 x 6000   (floor: BM_MemcpyResizeLarge, 9000 x 6000)
 //
 // BM_ResizeInto writes into a destination that is already there (the work
-// itself); BM_Resize makes a fresh bitmap each time, as OK does, so it also
-// pays for the kernel handing over new pages.
+// itself; BM_ResizeIntoPlain the same without the AVX-512 VBMI permutes);
+// BM_Resize makes a fresh bitmap each time, as OK does, so it also pays for
+// the kernel handing over new, zeroed pages.
 //
 //   build/bench/velumio-bench --benchmark_filter='Resize|Memcpy' --benchmark_repetitions=5
 #include "BenchSupport.h"
@@ -53,6 +54,18 @@ void BM_ResizeInto(benchmark::State& state) {
     SetBytes(state, c);
 }
 BENCHMARK(BM_ResizeInto)
+    ->ArgNames({"case", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same without the byte-permute gather, for CPUs without AVX-512 VBMI.
+void BM_ResizeIntoPlain(benchmark::State& state) {
+    AllowStretchNearestVbmi(false);
+    BM_ResizeInto(state);
+    AllowStretchNearestVbmi(true);
+}
+BENCHMARK(BM_ResizeIntoPlain)
     ->ArgNames({"case", "threads"})
     ->ArgsProduct({{0, 1, 2}, {1, 2}})
     ->Unit(benchmark::kMillisecond)

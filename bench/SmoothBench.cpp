@@ -5,6 +5,7 @@
 //
 //   build/bench/velumio-bench --benchmark_filter='Smooth|Memcpy' --benchmark_repetitions=5
 //   build/bench/velumio-bench --benchmark_filter='Fast|Memcpy'   (seconds)
+//   build/bench/velumio-bench --benchmark_filter='SmoothFastOn/AVX2|Memcpy' --benchmark_repetitions=5
 #include "BenchSupport.h"
 
 #include <algorithm>
@@ -91,6 +92,7 @@ BENCHMARK(BM_SmoothLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
 // so nothing freed earlier can be reused and hide an allocation.
 void PrintTemporaryMemory() {
     TBitmap work = Portrait();
+    work.Bits();  // a copy shares the picture's buffer until written: take its own first, outside the measure
     const long before = PeakResidentKiB();
     SmoothPipeline(work, {}, 2);
     const long grown = PeakResidentKiB() - before;
@@ -113,6 +115,11 @@ const int ratios = (AddRatio("smoothing: literal / fast, 1 thread", "BM_SmoothLi
                              "BM_Memcpy/real_time"),
                     AddExcessRatio("smoothing into a new bitmap, 2 threads: memcpys beyond in place",
                                    "BM_SmoothedIntoNew/threads:2/real_time", "BM_SmoothFast/threads:2/real_time",
-                                   "BM_Memcpy/real_time"));
+                                   "BM_Memcpy/real_time"),
+                    // Most desktop CPUs have AVX2 and no AVX-512: the figure that matters to most users.
+                    AddRatio("smoothing: fast on AVX2, 1 thread / memcpy", "BM_SmoothFastOn/AVX2/threads:1/real_time",
+                             "BM_Memcpy/real_time"),
+                    AddRatio("smoothing: fast on AVX2, 2 threads / memcpy", "BM_SmoothFastOn/AVX2/threads:2/real_time",
+                             "BM_Memcpy/real_time"));
 
 }  // namespace

@@ -8,11 +8,13 @@ packages=(
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
   googletest libgtest-dev libbenchmark-dev libhwy-dev
+  libexiv2-dev qt6-translations-l10n desktop-file-utils
   fonts-wqy-zenhei
 )
 if [ "${1:-}" = "--gui" ]; then
-  # Seeing the program without a desktop: a virtual display and screenshots.
-  packages+=(xvfb xauth imagemagick xdotool)
+  # Seeing the program without a desktop: a virtual display, a window
+  # manager (stacking, focus, the close box) and screenshots.
+  packages+=(xvfb xauth imagemagick xdotool openbox)
 fi
 
 missing=()

@@ -13,16 +13,28 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBrowser>
 #include <QUrl>
 
 TFormMain* FormMain = nullptr;
 TBitmap BmpOpen;
 TBitmap BmpSave;
 TBitmap BmpUndo;
+TPhotoMetadata MetaOpen;
+
+QString DataFolder() {
+    const QDir installed(ProgramFolder() + QStringLiteral("../share/velumio"));
+    if (installed.exists()) return installed.absolutePath() + QLatin1Char('/');
+    return ProgramFolder();
+}
 
 // The sample portrait is compiled into the program's library, whose
 // resources must be registered by hand (outside any namespace).
@@ -115,11 +127,14 @@ TFormMain::TFormMain() {
     OpenPictureDialog1.Filter =
         QStringLiteral("所有文件 (*.jpg;*.bmp)|*.jpg;*.bmp|位图 (*.bmp)|*.bmp|JPEG 图像文件 (*.jpg)|*.jpg");
     SavePictureDialog1.Filter = QStringLiteral("JPEG 图像文件 (*.jpg)|*.jpg|位图 (*.bmp)|*.bmp");
+
+    // A JPEG or BMP dropped from a file manager opens as Open would.
+    setAcceptDrops(true);
 }
 
 void TFormMain::FormCreate() {
     // The skin's result is not looked at: no skin, no message.
-    SkinStart(ProgramFolder() + QStringLiteral("spring.urf"));
+    SkinStart(DataFolder() + QStringLiteral("spring.urf"));
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const TWindowPlace place = MainWindowPlace(screen ? screen->geometry().width() : 0);
@@ -139,12 +154,28 @@ void TFormMain::FormCreate() {
 
     BmpOpen = std::as_const(*ImgMain).Picture().Bitmap();
     BmpUndo = BmpOpen;
+    MetaOpen = TPhotoMetadata();
+    stored_ = BmpOpen;
+}
+
+bool TFormMain::Modified() const { return !std::as_const(*ImgMain).Picture().Bitmap().SamePixels(stored_); }
+
+bool TFormMain::FormCloseQuery() {
+    if (!Modified()) return true;
+    switch (AskSave("图像已修改，是否保存？")) {
+        case TSaveAnswer::Save: return SaveWorkingImage();  // a cancelled or failed Save keeps the window
+        case TSaveAnswer::DontSave: return true;
+        case TSaveAnswer::Cancel: break;
+    }
+    return false;
 }
 
 void TFormMain::FormClose() {
     BmpOpen = TBitmap();
     BmpSave = TBitmap();
     BmpUndo = TBitmap();
+    MetaOpen = TPhotoMetadata();
+    stored_ = TBitmap();
     QCoreApplication::quit();
 }
 
@@ -163,19 +194,51 @@ static std::string LocalPath(const QString& fileName) { return QFile::encodeName
 
 void TFormMain::BtnOpenClick() {
     if (!OpenPictureDialog1.Execute(this)) return;
+    OpenFile(OpenPictureDialog1.FileName);
+}
+
+void TFormMain::OpenFile(const QString& fileName) {
     // The codecs choose the reader by the name's own extension. Every read
-    // error is raised here, before anything the user sees has changed.
-    BmpOpen = LoadPicture(LocalPath(OpenPictureDialog1.FileName));
+    // error is raised here, before anything the user sees has changed. A
+    // photo comes upright, its EXIF orientation applied.
+    TPhoto photo = OpenPhoto(LocalPath(fileName));
+    BmpOpen = std::move(photo.bitmap);
+    MetaOpen = std::move(photo.metadata);
     BmpUndo = BmpOpen;
+    stored_ = BmpOpen;
     FitImageToPanel(*FlatPanel2, *ImgMain, BmpOpen.Width(), BmpOpen.Height());
     ImgMain->SetBitmap(BmpOpen);
 }
 
-void TFormMain::BtnSaveClick() {
-    if (!SavePictureDialog1.Execute(this)) return;
+void TFormMain::BtnSaveClick() { SaveWorkingImage(); }
+
+bool TFormMain::SaveWorkingImage() {
+    if (!SavePictureDialog1.Execute(this)) return false;
     BmpSave = std::as_const(*ImgMain).Picture().Bitmap();
     const TImageFormat format = SavePictureDialog1.FilterIndex == 2 ? TImageFormat::Bmp : TImageFormat::Jpeg;
-    SavePicture(BmpSave, SaveTargetName(LocalPath(SavePictureDialog1.FileName), format), format);
+    // A JPEG keeps the opened photo's profile and EXIF; a BMP carries none.
+    SavePhoto(BmpSave, MetaOpen, SaveTargetName(LocalPath(SavePictureDialog1.FileName), format), format);
+    stored_ = BmpSave;
+    return true;
+}
+
+// The single local file of a drag, when it is a picture Open reads.
+static QString DroppedPicture(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile() || !FormatFromName(LocalPath(url.toLocalFile()))) return {};
+    return url.toLocalFile();
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPicture(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    const QString fileName = DroppedPicture(event->mimeData());
+    if (fileName.isEmpty()) return;
+    event->acceptProposedAction();
+    Guarded([&] { OpenFile(fileName); });
 }
 
 void TFormMain::BtnSmoothClick() { FormSmooth->Show(); }
@@ -185,6 +248,19 @@ void TFormMain::BtnRotateClick() { FormRotate->Show(); }
 void TFormMain::ButResizeClick() { FormResize->Show(); }
 
 void TFormMain::BtnHelpClick() {
-    // Whether a viewer opened is not looked at.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help.chm")));
+    const QUrl page = QUrl::fromLocalFile(DataFolder() + QStringLiteral("help.html"));
+    if (QDesktopServices::openUrl(page)) return;
+    // No viewer on this desktop (or no desktop at all): the program's own.
+    if (!HelpBrowser) {
+        HelpBrowser = new QTextBrowser(this);
+        HelpBrowser->setWindowFlags(Qt::Window);
+        HelpBrowser->setObjectName(QStringLiteral("HelpBrowser"));
+        HelpBrowser->setWindowTitle(QStringLiteral("Velumio 帮助"));
+        HelpBrowser->setOpenExternalLinks(true);
+        HelpBrowser->resize(800, 640);
+    }
+    HelpBrowser->setSource(page);
+    HelpBrowser->show();
+    HelpBrowser->raise();
+    HelpBrowser->activateWindow();
 }

@@ -7,9 +7,12 @@
 #include "Forms.h"
 #include "Image.h"
 #include "ImgBtn.h"
+#include "PhotoFile.h"
 #include "PictureDialogs.h"
 
 #include <QPushButton>
+
+class QTextBrowser;
 
 struct TWindowPlace {
     int Left = 0;
@@ -52,12 +55,31 @@ public:
     void ButResizeClick();
     void BtnHelpClick();
 
+    // Opens a picture as Open does after its dialog: the working image, the
+    // snapshot and the kept metadata become the file's, and the image
+    // control is refitted. Used by Open, the command line and a drop.
+    void OpenFile(const QString& fileName);
+    // True when the working image differs from what was last opened or
+    // saved (at start-up: the sample portrait).
+    bool Modified() const;
+
+    // The help page in a window of the program's own, for a desktop that
+    // has no viewer for it; nullptr until first needed.
+    QTextBrowser* HelpBrowser = nullptr;
+
 protected:
     void FormCreate() override;
     void FormClose() override;
+    bool FormCloseQuery() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QPushButton* CommandButton(const char* text, int top);
+    // Save after its dialog; false when cancelled. Errors propagate.
+    bool SaveWorkingImage();
+
+    TBitmap stored_;  // the image as last opened or saved
 };
 
 extern TFormMain* FormMain;
@@ -67,3 +89,10 @@ extern TFormMain* FormMain;
 extern TBitmap BmpOpen;
 extern TBitmap BmpSave;
 extern TBitmap BmpUndo;
+// The metadata of the file last opened (none at start-up): it goes into
+// every JPEG saved until the next Open.
+extern TPhotoMetadata MetaOpen;
+
+// The folder of the program's data (help page, skin): share/velumio beside
+// the installed program's bin folder, else the program's own folder.
+QString DataFolder();

@@ -3,6 +3,8 @@
 // report lines and the progress bar are shared, under one lock.
 #include "BatchRunner.h"
 
+#include "PhotoFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -58,11 +60,12 @@ private:
 };
 
 void RunJob(const TJob& job, const std::vector<TOperationStep>& steps) {
-    TBitmap picture = LoadPicture(job.input);
-    for (const TOperationStep& step : steps) step.apply(picture);
+    // Upright as the GUI shows it, and a JPEG keeps the photo's metadata.
+    TPhoto photo = OpenPhoto(job.input);
+    for (const TOperationStep& step : steps) step.apply(photo.bitmap);
     // The output's extension was checked when the command line was parsed
-    // (or is the input's own, which LoadPicture has just accepted).
-    SavePicture(picture, job.output, FormatFromName(job.output).value_or(TImageFormat::Bmp));
+    // (or is the input's own, which OpenPhoto has just accepted).
+    SavePhoto(photo.bitmap, photo.metadata, job.output, FormatFromName(job.output).value_or(TImageFormat::Bmp));
 }
 
 }  // namespace

@@ -71,7 +71,6 @@ int SharpenPasses(const std::string& value) {
     return passes;
 }
 
-
 // "B,C,S": the adjustment dialog's three boxes, each text read as the dialog
 // reads it (not a number: 0; beyond -100..100: limited).
 TStep MakeAdjust(const std::string& value) {
@@ -109,9 +108,8 @@ const std::vector<TOperationInfo>& Operations() {
              return [turn](TBitmap& b) { b = Turned(b, turn); };
          }},
         {"resize", TValueKind::Required, "WxH|P%",
-         "nearest-neighbour resize to W x H pixels, or to P percent of both sides\n"
-         "                     (truncated), as the resize dialog's OK applies it; a side\n"
-         "                     of 0 gives an empty picture, which no file can hold",
+         "nearest-neighbour resize to W x H pixels or to P percent of both sides (truncated), as the "
+         "resize dialog's OK applies it; a side of 0 leaves an empty picture, which no file can hold",
          MakeResize},
         {"adjust", TValueKind::Required, "B,C,S",
          "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",

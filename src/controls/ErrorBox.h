@@ -13,14 +13,23 @@
 // above 0x2E exactly when the last code point (or UTF-16 code unit) is.
 std::string ErrorBoxText(std::string_view message);
 
-// Where errors and the program's own modal messages go. The default shows a
-// modal box (caption "Velumio", one OK button; the error icon for errors);
-// tests put a recorder in its place.
+class QMessageBox;
+class QString;
+
+// The answers to "save the changes?": 保存 / 不保存 / 取消.
+enum class TSaveAnswer { Save, DontSave, Cancel };
+
+// Where errors, the program's own modal messages and its questions go. The
+// default shows a modal box (caption "Velumio", owned by and centred on the
+// main window, at least as wide as its caption; the error icon and one OK
+// button for errors); tests put a recorder in its place.
 class IErrorReporter {
 public:
     virtual ~IErrorReporter() = default;
     virtual void ShowError(const std::string& text) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
+    // A reporter that cannot ask answers 取消, which loses nothing.
+    virtual TSaveAnswer AskSave(const std::string& /*text*/) { return TSaveAnswer::Cancel; }
 };
 
 // Installs a reporter (nullptr restores the modal box) and returns the one
@@ -33,6 +42,14 @@ void ReportError(std::string_view message);
 // The toolkit's ShowMessage: the text exactly as given, in a modal box with
 // one "确定" button; returns when the user has closed it.
 void ShowMessage(std::string_view text);
+
+// Asks the question with 保存 / 不保存 / 取消 in the current reporter.
+TSaveAnswer AskSave(std::string_view text);
+
+// The box the default reporter shows, not yet shown: caption "Velumio",
+// owned by the main form (centred on it when shown), wide enough for the
+// caption. The caller adds the buttons.
+QMessageBox* NewMessageBox(int icon, const QString& text);
 
 // Runs an event handler; EVelumioError and every other std::exception are
 // reported instead of escaping into the event loop.

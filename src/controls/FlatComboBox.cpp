@@ -1,6 +1,7 @@
 #include "FlatComboBox.h"
 
 #include <QLineEdit>
+#include <QPalette>
 
 TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -8,8 +9,9 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     // list, and Enter does not add the typed text to the list.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
-    setStyleSheet(QStringLiteral("QComboBox { background: white; border: 1px solid gray; padding: 0 2px; }"
-                                 "QComboBox::drop-down { border-left: 1px solid gray; width: 13px; }"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    setPalette(colours);
     auto changed = [this] {
         if (OnChange) OnChange();
     };

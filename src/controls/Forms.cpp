@@ -3,14 +3,28 @@
 #include "ErrorBox.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 int formsCreated = 0;
+QPointer<TForm> mainForm;
+
+// The button Escape stands for: a form's visible, enabled "取消" button.
+QPushButton* CancelButtonOf(QWidget& form) {
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("取消") && button->isVisible() && button->isEnabled()) return button;
+    return nullptr;
 }
+}  // namespace
+
+TForm* MainForm() { return mainForm.data(); }
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setFont(ProgramFont());
@@ -41,12 +55,27 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::SetFixedBorder(bool fixed) {
     fixed_ = fixed;
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    ApplyWindowFlags();
+}
+
+void TForm::SetOwner(TForm* owner) {
+    owner_ = owner;
+    ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+    // A tool window with a parent is what X11 window managers keep above
+    // that parent (transient for it), leave off the taskbar and minimise
+    // together with it.
+    Qt::WindowFlags flags = (owner_ ? Qt::Tool : Qt::Window) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-    if (fixed) flags |= Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (fixed_) flags |= Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
     else flags |= Qt::WindowMaximizeButtonHint;
     const bool wasVisible = isVisible();
-    setWindowFlags(flags);
+    const QPoint place = pos();
+    if (owner_ != parentWidget()) setParent(owner_, flags);
+    else setWindowFlags(flags);
+    move(place);
     ApplySize();
     if (wasVisible) QWidget::setVisible(true);  // still the same showing
 }
@@ -63,12 +92,11 @@ void TForm::ApplySize() {
 }
 
 void TForm::Show() {
-    if (isVisible()) {
-        raise();
-        activateWindow();
-        return;
-    }
-    show();
+    // A window manager need not focus a new tool window by itself; the
+    // dialog the user just asked for is the one that takes the keys.
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
 }
 
 void TForm::setVisible(bool visible) {
@@ -84,12 +112,39 @@ void TForm::setVisible(bool visible) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    bool canClose = false;
+    Guarded([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     Guarded([this] { FormClose(); });
     event->accept();
 }
 
+void TForm::keyPressEvent(QKeyEvent* event) {
+    // Keys the focused control did not use arrive here. Push buttons outside
+    // a QDialog ignore Enter, so the form clicks the focused one itself.
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && owner_) {
+        if (QPushButton* cancel = CancelButtonOf(*this)) cancel->click();
+        else close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TForm::RunCreate() {
     creationOrder_ = formsCreated++;
+    // Owned before the creation handler runs, which may place the form.
+    if (!mainForm) mainForm = this;
+    else SetOwner(mainForm);
     Guarded([this] { FormCreate(); });
 }
 

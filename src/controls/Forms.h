@@ -11,6 +11,12 @@
 // over a 3-pixel bottom border). Width() and Height() report the outer size,
 // whatever the window manager draws; Left() and Top() are the frame's
 // top-left corner, which is what Qt positions for a top-level window.
+//
+// The first form created is the application's main form; every form created
+// while it exists is owned by it: a tool window that stays above it, has no
+// taskbar entry of its own and is minimised with it, yet stays modeless.
+// Keys: Enter clicks the focused push button of any form, and Escape closes
+// an owned form the way its Cancel button ("取消") does.
 #pragma once
 
 #include "ErrorBox.h"
@@ -51,6 +57,9 @@ public:
     // The rank in which CreateForm made this form (0 = first).
     int CreationOrder() const { return creationOrder_; }
 
+    // The form that owns this one (the main form), or nullptr.
+    TForm* Owner() const { return owner_; }
+
     void setVisible(bool visible) override;
 
 protected:
@@ -59,22 +68,33 @@ protected:
     // The close box: runs before the window hides. Forms are never
     // destroyed by closing; the main window's owner ends the program.
     virtual void FormClose() {}
+    // Asked before the close box closes the form: false keeps it open. An
+    // error raised here is reported and keeps it open too.
+    virtual bool FormCloseQuery() { return true; }
 
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplySize();
+    void ApplyWindowFlags();
+    void SetOwner(TForm* owner);
 
     int outerWidth_ = 0;
     int outerHeight_ = 0;
     bool fixed_ = false;
     bool showing_ = false;
     int creationOrder_ = -1;
+    TForm* owner_ = nullptr;
 
     template <class T>
     friend void CreateForm(T*& reference);
     void RunCreate();
 };
+
+// The application's main form: the first form CreateForm made that still
+// exists, or nullptr.
+TForm* MainForm();
 
 // The program's window font: "宋体" at 12 pixels, falling back to an
 // installed font that has the Chinese glyphs, so no text shows as boxes.

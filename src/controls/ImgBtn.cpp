@@ -1,5 +1,6 @@
 #include "ImgBtn.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -46,7 +47,43 @@ void TImgBtn::PointerCrossed(bool inside) {
     else CMMouseLeave(msg);
 }
 
-void TImgBtn::enterEvent(QEnterEvent*) { PointerCrossed(true); }
+void TImgBtn::LostRelease(QPoint position) {
+    if (!leftPressed_) return;
+    leftPressed_ = false;
+    TMouseMsg msg{TMouseMessage::LButtonUp, Qt::NoButton, position.x(), position.y()};
+    WMLButtonUp(msg);
+}
+
+bool TImgBtn::event(QEvent* event) {
+    // An explicit grab that is taken away: the release will not come here.
+    if (event->type() == QEvent::UngrabMouse) LostRelease(mapFromGlobal(QCursor::pos()));
+    return TImage::event(event);
+}
+
+void TImgBtn::WatchWindow() {
+    if (watchedWindow_ == window()) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
+}
+
+bool TImgBtn::eventFilter(QObject* watched, QEvent* event) {
+    // A modal window that opens now (Ctrl+O during a press or a hover)
+    // blocks this window: the release goes to it, and so does the pointer,
+    // with no exit reported here.
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowBlocked) {
+        LostRelease(mapFromGlobal(QCursor::pos()));
+        PointerCrossed(false);
+    }
+    return false;
+}
+
+void TImgBtn::enterEvent(QEnterEvent* event) {
+    WatchWindow();
+    // Coming back with no button held: whatever took the release, it is over.
+    if (!(event->buttons() & Qt::LeftButton)) LostRelease(event->position().toPoint());
+    PointerCrossed(true);
+}
 
 void TImgBtn::leaveEvent(QEvent*) {
     // While the button is held the pointer's movement decides; Qt's late
@@ -56,6 +93,7 @@ void TImgBtn::leaveEvent(QEvent*) {
 }
 
 void TImgBtn::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) LostRelease(event->position().toPoint());
     if (leftPressed_) PointerCrossed(rect().contains(event->position().toPoint()));
     TImage::mouseMoveEvent(event);
 }
@@ -64,6 +102,7 @@ void TImgBtn::mousePressEvent(QMouseEvent* event) {
     TImage::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     leftPressed_ = true;
+    WatchWindow();
     const QPoint p = event->position().toPoint();
     // A press is proof that the pointer is over the control, even if no
     // entry was reported (a window that just appeared under the pointer).

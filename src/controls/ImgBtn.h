@@ -7,6 +7,8 @@
 
 #include "Image.h"
 
+#include <QPointer>
+
 #include <functional>
 
 // The message record passed to the four events: what happened, the mouse
@@ -46,6 +48,8 @@ public:
     TOnMouseEvent OnMouseUp;
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -64,6 +68,12 @@ private:
     // notification per real crossing of the edge.
     void PointerCrossed(bool inside);
     void Show(const TPicture& picture) { Picture().Assign(picture); }
+    // The release went elsewhere (a modal window took it, the grab was
+    // lost): end the press as a release without a click.
+    void LostRelease(QPoint position);
+    // Follows the window this control is in, for what happens to it as a
+    // whole (a modal window blocking it).
+    void WatchWindow();
 
     TPicture pic_;
     TPicture picUp_;
@@ -72,4 +82,5 @@ private:
     bool FButtonHeld = false;
     bool pointerInside_ = false;  // what the last notification said
     bool leftPressed_ = false;    // a left press on the control awaits its release
+    QPointer<QWidget> watchedWindow_;
 };

@@ -50,10 +50,10 @@ std::string SaveTargetName(const std::string& chosen, TImageFormat format) {
     return hasIt ? chosen : chosen + ext;
 }
 
-std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format) {
-    return format == TImageFormat::Jpeg ? EncodeJpeg(bmp, kJpegQuality) : EncodeBmp(bmp);
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format, const TJpegMarkers& markers) {
+    return format == TImageFormat::Jpeg ? EncodeJpeg(bmp, kJpegQuality, markers) : EncodeBmp(bmp);
 }
 
-void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format) {
-    WriteFileAtomically(path, EncodePicture(bmp, format));
+void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format, const TJpegMarkers& markers) {
+    WriteFileAtomically(path, EncodePicture(bmp, format, markers));
 }

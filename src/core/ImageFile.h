@@ -4,6 +4,7 @@
 
 #include "Bitmap.h"
 #include "FileIO.h"
+#include "JpegCodec.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,11 +31,13 @@ TBitmap LoadPicture(const std::string& path);
 // the file name itself already ends with it, compared without regard to case.
 std::string SaveTargetName(const std::string& chosen, TImageFormat format);
 
-// The file's bytes: uncompressed 24-bit BMP, or JPEG of quality 85.
-std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format);
+// The file's bytes: uncompressed 24-bit BMP, or JPEG of quality 85 (with
+// the given metadata markers; BMP carries none).
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format, const TJpegMarkers& markers = {});
 
 // Encodes bmp and writes it to path (the final name, already through
 // SaveTargetName) with WriteFileAtomically: an existing file is replaced
 // without a question, and on failure it stays untouched and no partial or
 // temporary file is left. Throws "无法创建文件 %s" or a write-error message.
-void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format);
+void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format,
+                 const TJpegMarkers& markers = {});

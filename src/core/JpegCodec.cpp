@@ -159,9 +159,18 @@ TBitmap DecodeJpeg(std::span<const std::uint8_t> file) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bmp, int quality) {
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bmp, int quality, const TJpegMarkers& markers) {
     if (bmp.Empty()) throw EVelumioError("图像为空 (" + std::to_string(bmp.Width()) + " × " + std::to_string(bmp.Height()) +
                                             ")，无法保存为 JPEG 文件");
+    // Built before libjpeg runs: nothing with a destructor may live inside
+    // the step that libjpeg can jump out of.
+    if (markers.exif.size() > kMaxJpegExifBytes) throw EVelumioError("EXIF 数据过大，无法写入 JPEG 文件");
+    std::vector<std::uint8_t> app1;
+    if (!markers.exif.empty()) {
+        app1.resize(6 + markers.exif.size());
+        std::memcpy(app1.data(), "Exif\0", 6);  // the literal's own NUL is the sixth byte
+        std::memcpy(app1.data() + 6, markers.exif.data(), markers.exif.size());
+    }
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     TJpegErrors errors;
@@ -189,6 +198,10 @@ std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bmp, int quality) {
         jpeg_set_quality(&cinfo, quality, TRUE);
         cinfo.dct_method = JDCT_FLOAT;
         jpeg_start_compress(&cinfo, TRUE);
+        if (!app1.empty())
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+        if (!markers.icc.empty())
+            jpeg_write_icc_profile(&cinfo, markers.icc.data(), static_cast<unsigned>(markers.icc.size()));
         while (cinfo.next_scanline < cinfo.image_height) {
             JSAMPROW row = const_cast<JSAMPROW>(bmp.ScanLine(static_cast<int>(cinfo.next_scanline)));
             jpeg_write_scanlines(&cinfo, &row, 1);

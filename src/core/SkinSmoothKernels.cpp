@@ -1,8 +1,10 @@
 // SIMD row kernels of the fast smoothing engine (declared in
 // SkinSmoothRows.h), compiled for every instruction set Highway targets and
-// chosen at run time; on CPUs with AVX-512 VBMI the two byte-shuffling ones
-// give way to SkinSmoothVbmi.cpp. Each must equal its scalar formula bit for
-// bit; the engine's equivalence tests run them on every target this CPU has.
+// chosen at run time; they give way to the hand-written ones of
+// SkinSmoothAvx2.cpp where AVX2 is the best the CPU has, and to those of
+// SkinSmoothVbmi.cpp on CPUs with AVX-512 VBMI. Each must equal its scalar
+// formula bit for bit; the engine's equivalence tests run them on every
+// target this CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "SkinSmoothKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -180,36 +182,62 @@ HWY_EXPORT(BlurRowInterior);
 HWY_EXPORT(GreenRow);
 HWY_EXPORT(MaskBlendRow);
 
+namespace {
+constexpr const char* kVbmiName = "AVX512_VBMI";
+
+// Who runs the rows: Highway's kernels for the instruction set it has
+// picked, or the hand-written ones that beat them there (AVX2, AVX-512
+// VBMI).
+enum class TKernels { Highway, Avx2, Vbmi };
+
+TKernels kernels = TKernels::Highway;
+
+// The instruction set Highway dispatches to now (the best it allows).
+std::int64_t HighwayTarget() {
+    const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    return targets.empty() ? 0 : targets.front();
+}
+
+// Chooses the kernels for a name of KernelTargets() ("" = the best).
+void Select(const std::string& name) {
+    kerneltargets::Use(name);  // the VBMI name is no Highway target: Highway's best
+    if (vbmi::Supported() && (name.empty() || name == kVbmiName))
+        kernels = TKernels::Vbmi;
+    else if (avx2::Supported() && HighwayTarget() == HWY_AVX2)
+        kernels = TKernels::Avx2;
+    else
+        kernels = TKernels::Highway;
+}
+
+const bool selected = (Select(""), true);
+}  // namespace
+
 void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w) {
+    if (kernels == TKernels::Vbmi) return vbmi::BlurRowInterior(u, l, out, w);
+    if (kernels == TKernels::Avx2) return avx2::BlurRowInterior(u, l, out, w);
     HWY_DYNAMIC_DISPATCH(BlurRowInterior)(u, l, out, w);
 }
 
-namespace {
-constexpr const char* kVbmiName = "AVX512_VBMI";
-bool useVbmi = vbmi::Supported();  // the hand-written kernels, for the two that shuffle bytes
-}  // namespace
-
 void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst) {
-    if (useVbmi) return vbmi::GreenRow(bgr, w, invert, dst);
+    if (kernels == TKernels::Vbmi) return vbmi::GreenRow(bgr, w, invert, dst);
+    if (kernels == TKernels::Avx2) return avx2::GreenRow(bgr, w, invert, dst);
     HWY_DYNAMIC_DISPATCH(GreenRow)(bgr, w, invert, dst);
 }
 
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w) {
-    if (useVbmi) return vbmi::MaskBlendRow(bgr, a, b, w);
+    if (kernels == TKernels::Vbmi) return vbmi::MaskBlendRow(bgr, a, b, w);
+    if (kernels == TKernels::Avx2) return avx2::MaskBlendRow(bgr, a, b, w);
     HWY_DYNAMIC_DISPATCH(MaskBlendRow)(bgr, a, b, w);
 }
 
 std::vector<std::string> KernelTargets() {
     std::vector<std::string> names;
-    if (vbmi::Supported()) names.emplace_back(kVbmiName);  // Highway's best for the blur, VBMI for the rest
+    if (vbmi::Supported()) names.emplace_back(kVbmiName);
     for (const std::string& name : kerneltargets::Available()) names.push_back(name);
     return names;
 }
 
-void UseKernelTarget(const std::string& name) {
-    useVbmi = vbmi::Supported() && (name.empty() || name == kVbmiName);
-    kerneltargets::Use(name);  // the VBMI name is no Highway target: Highway's best
-}
+void UseKernelTarget(const std::string& name) { Select(name); }
 
 }  // namespace skinsmooth
 #endif  // HWY_ONCE

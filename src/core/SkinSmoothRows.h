@@ -44,13 +44,24 @@ void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst);
 // In place on a BGR row: every byte v := BlendedByte(v, MaskLevel(green, a[x], b[x])).
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w);
 
-// The same two kernels for AVX-512 with VBMI, where the CPU has it
+// The same kernels for AVX-512 with VBMI, where the CPU has it
 // (SkinSmoothVbmi.cpp); the dispatching kernels above use them when allowed.
 namespace vbmi {
 bool Supported();
+void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w);
 void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst);
 void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w);
 }  // namespace vbmi
+
+// The three kernels written for AVX2 (SkinSmoothAvx2.cpp), which the
+// dispatching kernels use in place of the portable ones where AVX2 is the
+// best the CPU has.
+namespace avx2 {
+bool Supported();
+void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w);
+void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst);
+void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* b, int w);
+}  // namespace avx2
 
 // The instruction sets the kernels were built for that this CPU runs, best
 // first, and a switch to run them with one of those ("" = the best again).

@@ -1,11 +1,13 @@
-// The two byte-shuffling row kernels of the fast smoothing engine, written
-// for AVX-512 VBMI (declared in SkinSmoothRows.h). The portable kernels split
-// BGR rows into planes and back with long shuffle sequences and compute the
-// mask level with six 16-bit multiplies; with VBMI's 128-entry byte
-// permutes the green bytes come out of a row in three instructions, the mask
-// level's last two overlays become one table lookup, and the mask is
-// spread back over the interleaved bytes without unpacking the row at all.
-// Each must equal its scalar formula in SkinSmoothRows.h bit for bit.
+// The row kernels of the fast smoothing engine written for AVX-512 VBMI
+// (declared in SkinSmoothRows.h). The portable kernels split BGR rows into
+// planes and back with long shuffle sequences and compute the mask level with
+// six 16-bit multiplies; with VBMI's 128-entry byte permutes the green bytes
+// come out of a row in three instructions, the mask level's last two overlays
+// become one table lookup, and the mask is spread back over the interleaved
+// bytes without unpacking the row at all. The blur row is here too: the
+// portable one, as compiled, loads each sample twice, and the blur is the
+// engine's hottest loop. Each must equal its scalar formula in
+// SkinSmoothRows.h bit for bit.
 #include "SkinSmoothRows.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -118,6 +120,26 @@ VELUMIO_VBMI inline __m512i Blended(__m512i v, __m512i m) {
     return _mm512_subs_epu8(_mm512_add_epi8(v, q), _mm512_set1_epi8(20));
 }
 
+// floor((a + b + c + e) / 4) without leaving 8 bits (see the portable
+// kernel's Quarter).
+VELUMIO_VBMI inline __m512i Quarter(__m512i a, __m512i b, __m512i c, __m512i e) {
+    const __m512i p = _mm512_avg_epu8(a, b), q = _mm512_avg_epu8(c, e);
+    const __m512i odd = _mm512_ternarylogic_epi32(_mm512_xor_si512(p, q), _mm512_xor_si512(a, b),
+                                                  _mm512_xor_si512(c, e), 0xFE);  // or of the three
+    return _mm512_sub_epi8(_mm512_avg_epu8(p, q), _mm512_and_si512(odd, _mm512_set1_epi8(1)));
+}
+
+// out[x] for the x from x0 on that `take` selects. Each sample is loaded into
+// a register once, not folded twice into the arithmetic as the compiler
+// likes to.
+VELUMIO_VBMI inline void BlurBlock(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int x0,
+                                   __mmask64 take) {
+    __m512i a = _mm512_maskz_loadu_epi8(take, u + x0 - 3), b = _mm512_maskz_loadu_epi8(take, l + x0 - 3);
+    __m512i c = _mm512_maskz_loadu_epi8(take, u + x0 + 3), e = _mm512_maskz_loadu_epi8(take, l + x0 + 3);
+    asm("" : "+v"(a), "+v"(b), "+v"(c), "+v"(e));
+    _mm512_mask_storeu_epi8(out + x0, take, Quarter(a, b, c, e));
+}
+
 }  // namespace
 
 bool Supported() {
@@ -125,6 +147,17 @@ bool Supported() {
     static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                   __builtin_cpu_supports("avx512vbmi");
     return supported;
+}
+
+VELUMIO_VBMI void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w) {
+    const int end = w - 3;  // one past the last interior x
+    const __mmask64 all = ~__mmask64{0};
+    int x = 3;
+    for (; x + 128 <= end; x += 128) {
+        BlurBlock(u, l, out, x, all);
+        BlurBlock(u, l, out, x + 64, all);
+    }
+    for (; x < end; x += 64) BlurBlock(u, l, out, x, FirstBytes(end - x));
 }
 
 VELUMIO_VBMI void GreenRow(const std::uint8_t* bgr, int w, bool invert, std::uint8_t* dst) {
@@ -168,6 +201,7 @@ VELUMIO_VBMI void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const s
 
 namespace skinsmooth::vbmi {
 bool Supported() { return false; }
+void BlurRowInterior(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, int) {}
 void GreenRow(const std::uint8_t*, int, bool, std::uint8_t*) {}
 void MaskBlendRow(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, int) {}
 }  // namespace skinsmooth::vbmi

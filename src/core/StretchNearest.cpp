@@ -1,12 +1,33 @@
 #include "StretchNearest.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// GCC 12's AVX-512 headers fill unused operands with a self-initialised
+// "undefined" vector, which -Wmaybe-uninitialized reports at every use.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define VELUMIO_STRETCH_VBMI 1
+#endif
+
 namespace {
+
+#ifdef VELUMIO_STRETCH_VBMI
+bool CpuHasVbmi() {
+    __builtin_cpu_init();
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#else
+bool CpuHasVbmi() { return false; }
+#endif
+bool allowVbmi = true;
 
 // Below this many destination pixels a second thread costs more to start
 // than it saves.
@@ -17,10 +38,39 @@ constexpr std::int64_t kTwoThreadPixels = 1 << 20;
 // still lies in the source row, the fourth written is overwritten by the
 // next pixel); the rest, at most the last column and those that take the
 // last source column, are copied as 3.
+//
+// With AVX-512 VBMI, a row is also cut into blocks of 21 destination pixels
+// (63 bytes). Where every block's source pixels lie within 64 bytes, which
+// holds whenever the picture is enlarged (neighbouring columns then take the
+// same or the next source column), a block is one load, one 64-byte permute
+// and one store: `block` holds each block's source offset and `lanes` its
+// 64 permute indices.
+constexpr int kBlockPixels = 21;
+
 struct TColumnMap {
     std::vector<std::uint32_t> offset;
     int wide = 0;
+    std::vector<std::uint32_t> block;
+    std::vector<std::uint8_t> lanes;  // 64 per block
+    bool blocks = false;
 };
+
+void MapBlocks(TColumnMap& map, int dw) {
+    const int count = (dw + kBlockPixels - 1) / kBlockPixels;
+    map.block.resize(static_cast<std::size_t>(count));
+    map.lanes.assign(static_cast<std::size_t>(count) * 64, 0);
+    for (int b = 0; b < count; ++b) {
+        const int first = b * kBlockPixels, end = std::min(dw, first + kBlockPixels);
+        const std::uint32_t base = map.offset[static_cast<std::size_t>(first)];
+        if (map.offset[static_cast<std::size_t>(end - 1)] - base + 3 > 64) return;  // blocks stay off
+        map.block[static_cast<std::size_t>(b)] = base;
+        for (int x = first; x < end; ++x)
+            for (int c = 0; c < 3; ++c)
+                map.lanes[static_cast<std::size_t>(b) * 64 + 3 * (x - first) + c] =
+                    static_cast<std::uint8_t>(map.offset[static_cast<std::size_t>(x)] - base + c);
+    }
+    map.blocks = true;
+}
 
 TColumnMap MapColumns(int dw, int sw) {
     TColumnMap map;
@@ -28,11 +78,35 @@ TColumnMap MapColumns(int dw, int sw) {
     for (int x = 0; x < dw; ++x) map.offset[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(NearestSourceIndex(x, dw, sw)) * 3;
     const std::uint32_t lastColumn = static_cast<std::uint32_t>(sw - 1) * 3;
     while (map.wide < dw - 1 && map.offset[static_cast<std::size_t>(map.wide)] < lastColumn) ++map.wide;
+    if (allowVbmi && CpuHasVbmi()) MapBlocks(map, dw);
     return map;
 }
 
+#ifdef VELUMIO_STRETCH_VBMI
+// The same with one permute per block. Loads and stores are masked to the
+// bytes the block owns, so nothing outside the two rows is touched.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void GatherRowVbmi(const std::uint8_t* s, std::uint8_t* d,
+                                                                        const TColumnMap& map, int dw) {
+    const int count = static_cast<int>(map.block.size());
+    const std::uint32_t sourceBytes = map.offset[static_cast<std::size_t>(dw - 1)] + 3;
+    for (int b = 0; b < count; ++b) {
+        const std::uint32_t base = map.block[static_cast<std::size_t>(b)];
+        const std::uint32_t available = std::min<std::uint32_t>(64, sourceBytes - base);
+        const __mmask64 load = available == 64 ? ~__mmask64{0} : (__mmask64{1} << available) - 1;
+        const int pixels = std::min(kBlockPixels, dw - b * kBlockPixels);
+        const __mmask64 store = (__mmask64{1} << (3 * pixels)) - 1;
+        const __m512i from = _mm512_maskz_loadu_epi8(load, s + base);
+        const __m512i lanes = _mm512_loadu_si512(map.lanes.data() + static_cast<std::size_t>(b) * 64);
+        _mm512_mask_storeu_epi8(d + 3 * b * kBlockPixels, store, _mm512_permutexvar_epi8(lanes, from));
+    }
+}
+#endif
+
 // The hot loop: one destination row gathered from one source row.
 void GatherRow(const std::uint8_t* s, std::uint8_t* d, const TColumnMap& map, int dw) {
+#ifdef VELUMIO_STRETCH_VBMI
+    if (map.blocks) return GatherRowVbmi(s, d, map, dw);
+#endif
     const std::uint32_t* offset = map.offset.data();
     int x = 0;
     for (; x < map.wide; ++x) {
@@ -120,3 +194,6 @@ TBitmap StretchNearest(const TBitmap& src, int width, int height, int threads) {
 }
 
 void StretchNearest(const TBitmap& src, TBitmap& dst, int threads) { StretchInto(src, dst, threads); }
+
+bool StretchNearestVbmiAvailable() { return CpuHasVbmi(); }
+void AllowStretchNearestVbmi(bool allow) { allowVbmi = allow; }

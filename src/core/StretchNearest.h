@@ -7,7 +7,8 @@
 // StretchNearestLiteral is the definition: each pixel looked up on its own.
 // StretchNearest is the schedule the program runs: the column map is worked
 // out once, a destination row that takes the same source row as the one
-// above is a memcpy of it, and large pictures are split between two threads.
+// above is a memcpy of it, enlarged rows are gathered with byte permutes
+// where the CPU has them, and large pictures are split between two threads.
 // Both give the same bytes for every size pair.
 #pragma once
 
@@ -35,3 +36,9 @@ TBitmap StretchNearest(const TBitmap& src, int width, int height, int threads = 
 
 // Fills dst, at the size it already has, with the stretch of src.
 void StretchNearest(const TBitmap& src, TBitmap& dst, int threads = 2);
+
+// Where the CPU has AVX-512 VBMI, enlarged rows are gathered with byte
+// permutes. For tests and benchmarks: whether it has, and a switch to
+// gather with plain copies instead (set before stretching, not during).
+bool StretchNearestVbmiAvailable();
+void AllowStretchNearestVbmi(bool allow);

@@ -135,7 +135,10 @@ TFormResize::TFormResize() {
     FlatCheckBox1->setFocus();
 }
 
-void TFormResize::FormCreate() { PlaceDialog(*this); }
+void TFormResize::FormCreate() {
+    PlaceDialog(*this);
+    // Qt paints the dialog and its panel through a back buffer already.
+}
 
 void TFormResize::FormShow() {
     const TBitmap& working = std::as_const(*FormMain->ImgMain).Picture().Bitmap();

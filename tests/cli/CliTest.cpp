@@ -1,4 +1,5 @@
 #include "../core/CodecTestSupport.h"
+#include "../core/PhotoTestSupport.h"
 #include "CliRunner.h"
 
 #include "BmpCodec.h"
@@ -6,6 +7,7 @@
 #include "JpegCodec.h"
 #include "Adjust.h"
 #include "Sharpen.h"
+#include "PhotoFile.h"
 #include "SkinSmooth.h"
 
 #include <gtest/gtest.h>
@@ -313,3 +315,48 @@ TEST_F(Cli, InterruptFinishesTheFilesInProgressAndStartsNoMore) {
     EXPECT_GT(written, 0);
     EXPECT_LT(written, count);
 }
+
+namespace {
+
+using namespace phototest;
+
+TEST_F(Cli, PhotosComeOutUprightForEveryOrientation) {
+    // One batch, so several files are opened at once.
+    std::vector<std::string> args;
+    for (const TOrientationCase& c : kOrientationCases) {
+        const std::string name = dir / ("o" + std::to_string(c.orientation) + ".jpg");
+        WriteBytes(name, EncodeJpeg(QuadrantPicture(64, 32), 85));
+        SetExif(name, {{"Exif.Image.Orientation", std::to_string(c.orientation)}});
+        args.push_back(name);
+    }
+    args.insert(args.end(), {"-d", dir / "out", "--format", "bmp"});
+    TCliRun run = RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const TOrientationCase& c : kOrientationCases) {
+        SCOPED_TRACE("Orientation " + std::to_string(c.orientation));
+        const TBitmap out = LoadPicture(dir / ("out/o" + std::to_string(c.orientation) + ".bmp"));
+        EXPECT_EQ(out.Width(), c.swaps ? 32 : 64);
+        EXPECT_EQ(Quadrants(out), c.upright);
+        // The same pixels the GUI's Open gives.
+        EXPECT_TRUE(out.SamePixels(OpenPhoto(dir / ("o" + std::to_string(c.orientation) + ".jpg")).bitmap));
+    }
+}
+
+TEST_F(Cli, JpegToJpegKeepsTheMetadataAndBmpToJpegAddsNone) {
+    TJpegMarkers profile;
+    profile.icc = FakeIccProfile(3000);
+    WriteBytes(dir / "phone.jpg", EncodeJpeg(QuadrantPicture(64, 32), 85, profile));
+    SetExif(dir / "phone.jpg", {{"Exif.Image.Orientation", "8"}, {"Exif.Image.Model", "VT-2"}});
+    TCliRun run = RunCli({dir / "phone.jpg", "-o", dir / "out/phone.jpg"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadIccWithLibjpeg(dir / "out/phone.jpg"), profile.icc);
+    const Exiv2::ExifData exif = ReadExif(dir / "out/phone.jpg");
+    EXPECT_EQ(Tag(exif, "Exif.Image.Model"), "VT-2");
+    EXPECT_EQ(Tag(exif, "Exif.Image.Orientation"), "1");
+
+    TCliRun fromBmp = RunCli({dir / "b.bmp", "-o", dir / "out/b.jpg"});
+    ASSERT_EQ(fromBmp.exitCode, 0) << fromBmp.err;
+    EXPECT_EQ(ReadBytes(dir / "out/b.jpg"), EncodeJpeg(picture, 85));
+}
+
+}  // namespace

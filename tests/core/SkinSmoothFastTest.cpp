@@ -93,7 +93,9 @@ TEST(SkinSmoothFast, ImagesBeyond65535PixelsAcross) {
 
 // The blend row kernel against its per-byte formula for every combination of
 // green byte and the two blurred planes' bytes, the other two channels
-// running through all values alongside, on every instruction set.
+// running through all values alongside, on every instruction set. Together
+// the three channels meet every byte value at every mask level the formula
+// can give.
 TEST(SkinSmoothFast, MaskBlendRowMatchesTheFormulaForEveryInput) {
     const int n = 1 << 24;
     std::vector<std::uint8_t> a(n), b(n), source(3 * static_cast<std::size_t>(n));
@@ -118,6 +120,70 @@ TEST(SkinSmoothFast, MaskBlendRowMatchesTheFormulaForEveryInput) {
         const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
         ASSERT_TRUE(diff.first == got.end()) << target << ": byte " << (diff.first - got.begin()) << " is "
                                               << int(*diff.first) << ", not " << int(*diff.second);
+    }
+}
+
+// Each row kernel against its scalar formula at every width up to a few
+// vector lengths and some long ones, on every instruction set: the vector
+// loops, the blocks that end a row and the short rows that have none. The
+// rows sit between guard bytes that must come out unchanged, and the blur
+// must leave its three border columns on each side alone.
+TEST(SkinSmoothFast, RowKernelsMatchTheirFormulasAtEveryWidth) {
+    constexpr int kGuard = 64;
+    constexpr std::uint8_t kUntouched = 0xA5;
+    std::mt19937 rng(31);
+    auto randomRow = [&](int n) {
+        std::vector<std::uint8_t> row(n);
+        for (auto& v : row) v = static_cast<std::uint8_t>(rng());
+        return row;
+    };
+    // A row of n bytes inside guards, the guards set to kUntouched.
+    auto guarded = [&](const std::vector<std::uint8_t>& row) {
+        std::vector<std::uint8_t> g(row.size() + 2 * kGuard, kUntouched);
+        std::copy(row.begin(), row.end(), g.begin() + kGuard);
+        return g;
+    };
+    auto guardsIntact = [&](const std::vector<std::uint8_t>& g) {
+        return std::all_of(g.begin(), g.begin() + kGuard, [&](std::uint8_t v) { return v == kUntouched; }) &&
+               std::all_of(g.end() - kGuard, g.end(), [&](std::uint8_t v) { return v == kUntouched; });
+    };
+    std::vector<int> widths;
+    for (int w = 1; w <= 200; ++w) widths.push_back(w);
+    for (int w : {255, 256, 257, 1000, 6000, 6001}) widths.push_back(w);
+
+    TBestTarget restore;
+    for (const std::string& target : skinsmooth::KernelTargets()) {
+        skinsmooth::UseKernelTarget(target);
+        for (int w : widths) {
+            const std::string what = target + ", width " + std::to_string(w);
+            const std::vector<std::uint8_t> bgr = randomRow(3 * w), u = randomRow(w), l = randomRow(w);
+
+            for (bool invert : {false, true}) {
+                std::vector<std::uint8_t> green = guarded(std::vector<std::uint8_t>(w, kUntouched));
+                skinsmooth::GreenRow(bgr.data(), w, invert, green.data() + kGuard);
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(green[kGuard + x], bgr[3 * x + 1] ^ (invert ? 0xFF : 0)) << what << ", pixel " << x;
+                ASSERT_TRUE(guardsIntact(green)) << what << ": green row written outside";
+            }
+
+            std::vector<std::uint8_t> blurred = guarded(std::vector<std::uint8_t>(w, kUntouched));
+            skinsmooth::BlurRowInterior(u.data(), l.data(), blurred.data() + kGuard, w);
+            for (int x = 0; x < w; ++x) {
+                const int want = x >= 3 && x <= w - 4 ? (u[x - 3] + l[x - 3] + u[x + 3] + l[x + 3]) >> 2 : kUntouched;
+                ASSERT_EQ(blurred[kGuard + x], want) << what << ", blur at " << x;
+            }
+            ASSERT_TRUE(guardsIntact(blurred)) << what << ": blur row written outside";
+
+            std::vector<std::uint8_t> blended = guarded(bgr);
+            skinsmooth::MaskBlendRow(blended.data() + kGuard, u.data(), l.data(), w);
+            for (int x = 0; x < w; ++x) {
+                const int m = skinsmooth::MaskLevel(bgr[3 * x + 1], u[x], l[x]);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(blended[kGuard + 3 * x + c], skinsmooth::BlendedByte(bgr[3 * x + c], m))
+                        << what << ", pixel " << x << " byte " << c;
+            }
+            ASSERT_TRUE(guardsIntact(blended)) << what << ": blended row written outside";
+        }
     }
 }
 

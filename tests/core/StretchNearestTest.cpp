@@ -83,43 +83,61 @@ TEST(StretchNearest, TakesWholePixelsAndSpansTheSource) {
     EXPECT_TRUE(StretchNearest(same, 250, 250).SamePixels(same));
 }
 
+// Runs check with the plain gather and, where the CPU has it, the permute
+// gather.
+template <class Check>
+void OnEachGather(Check check) {
+    for (bool vbmi : {false, true}) {
+        if (vbmi && !StretchNearestVbmiAvailable()) continue;
+        AllowStretchNearestVbmi(vbmi);
+        SCOPED_TRACE(vbmi ? "VBMI gather" : "plain gather");
+        check();
+    }
+    AllowStretchNearestVbmi(true);
+}
+
 TEST(StretchNearest, FastEqualsLiteralForManySizePairs) {
     std::mt19937 rng(20261213);
     std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 3}};
     for (int i = 0; i < 14; ++i) sizes.push_back({1 + static_cast<int>(rng() % 97), 1 + static_cast<int>(rng() % 61)});
     std::vector<std::pair<int, int>> targets = sizes;
     targets.insert(targets.end(), {{0, 0}, {0, 5}, {6, 0}, {150, 2}, {2, 130}, {129, 131}});
-    unsigned seed = 1;
-    for (auto [sw, sh] : sizes) {
-        const TBitmap src = TestPicture(sw, sh, seed++);
-        for (auto [dw, dh] : targets) {
-            const TBitmap expected = StretchNearestLiteral(src, dw, dh);
-            for (int threads : {1, 2}) {
-                const TBitmap fast = StretchNearest(src, dw, dh, threads);
-                ASSERT_TRUE(fast.SamePixels(expected)) << sw << "x" << sh << " -> " << dw << "x" << dh << ", "
-                                                       << threads << " threads";
-                ASSERT_TRUE(PaddingIsZero(fast));
+    OnEachGather([&] {
+        unsigned seed = 1;
+        for (auto [sw, sh] : sizes) {
+            const TBitmap src = TestPicture(sw, sh, seed++);
+            for (auto [dw, dh] : targets) {
+                const TBitmap expected = StretchNearestLiteral(src, dw, dh);
+                for (int threads : {1, 2}) {
+                    const TBitmap fast = StretchNearest(src, dw, dh, threads);
+                    ASSERT_TRUE(fast.SamePixels(expected)) << sw << "x" << sh << " -> " << dw << "x" << dh << ", "
+                                                           << threads << " threads";
+                    ASSERT_TRUE(PaddingIsZero(fast));
+                }
+                TBitmap filled(dw, dh);
+                StretchNearest(src, filled);
+                ASSERT_TRUE(filled.SamePixels(expected)) << "into a sized bitmap";
             }
-            TBitmap filled(dw, dh);
-            StretchNearest(src, filled);
-            ASSERT_TRUE(filled.SamePixels(expected)) << "into a sized bitmap";
         }
-    }
+    });
 }
 
 // Large enough for the second thread, with the split falling on rows that
-// repeat and on rows that do not.
+// repeat and on rows that do not; enlarging, shrinking and slightly
+// shrinking (where every block of 21 pixels still spans under 64 bytes).
 TEST(StretchNearest, FastEqualsLiteralOnLargePictures) {
     const int pairs[][4] = {{1500, 1000, 2251, 1499}, {2400, 1800, 1023, 1025}, {1200, 1000, 1200, 1001},
-                            {700, 3, 1300, 1600},     {1601, 1201, 1601, 1201}};
-    unsigned seed = 100;
-    for (auto& p : pairs) {
-        const TBitmap src = TestPicture(p[0], p[1], seed++);
-        const TBitmap expected = StretchNearestLiteral(src, p[2], p[3]);
-        for (int threads : {1, 2})
-            EXPECT_TRUE(StretchNearest(src, p[2], p[3], threads).SamePixels(expected))
-                << p[0] << "x" << p[1] << " -> " << p[2] << "x" << p[3] << ", " << threads << " threads";
-    }
+                            {700, 3, 1300, 1600},     {1601, 1201, 1601, 1201}, {1300, 900, 1250, 880}};
+    OnEachGather([&] {
+        unsigned seed = 100;
+        for (auto& p : pairs) {
+            const TBitmap src = TestPicture(p[0], p[1], seed++);
+            const TBitmap expected = StretchNearestLiteral(src, p[2], p[3]);
+            for (int threads : {1, 2})
+                EXPECT_TRUE(StretchNearest(src, p[2], p[3], threads).SamePixels(expected))
+                    << p[0] << "x" << p[1] << " -> " << p[2] << "x" << p[3] << ", " << threads << " threads";
+        }
+    });
 }
 
 TEST(StretchNearest, EmptySourceAndRefusedSizes) {

@@ -22,8 +22,14 @@ class TRecordedErrors : public IErrorReporter {
 public:
     void ShowError(const std::string& text) override { Messages.push_back(text); }
     void ShowMessage(const std::string& text) override { Notices.push_back(text); }
-    std::vector<std::string> Messages;  // error boxes
-    std::vector<std::string> Notices;   // ShowMessage boxes
+    TSaveAnswer AskSave(const std::string& text) override {
+        Questions.push_back(text);
+        return Answer;
+    }
+    std::vector<std::string> Messages;   // error boxes
+    std::vector<std::string> Notices;    // ShowMessage boxes
+    std::vector<std::string> Questions;  // "save the changes?" questions
+    TSaveAnswer Answer = TSaveAnswer::Cancel;
 };
 
 // Every test gets freshly created windows and no skin.

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -146,6 +147,57 @@ TEST(ImgBtn, ReleaseOutsideStillCallsOnMouseUpButNoClick) {
     probe.Do(Act::Leave);  // Qt's late one
     EXPECT_EQ(probe.log, "enter:PicUp down:PicDown leave:Pic move:40,5 up:Pic ");
     EXPECT_EQ(probe.last.XPos, kOutside.x());
+}
+
+TEST(ImgBtn, APressWhoseReleaseWentElsewhereEndsWithoutAClick) {
+    // Whatever says the release is gone, the button stops showing PicDown,
+    // calls OnMouseUp once and fires no click; the next click works.
+    struct TLoss {
+        const char* name;
+        std::function<void(TProbe&)> happen;
+        const char* shown;
+    };
+    const TLoss losses[] = {
+        {"an entry with no button held",
+         [](TProbe& p) {
+             QEnterEvent e{QPointF(kInside), QPointF(kInside), QPointF(p.btn.mapToGlobal(kInside))};
+             QApplication::sendEvent(&p.btn, &e);  // QEnterEvent carries no buttons
+         },
+         "PicUp"},
+        {"a move with no button held", [](TProbe& p) { p.Mouse(QEvent::MouseMove, kInside, Qt::NoButton, Qt::NoButton); },
+         "PicUp"},
+        {"the grab taken away",
+         [](TProbe& p) {
+             QEvent e(QEvent::UngrabMouse);
+             QApplication::sendEvent(&p.btn, &e);
+         },
+         nullptr},
+        {"its window blocked by a modal one",
+         [](TProbe& p) {
+             QEvent e(QEvent::WindowBlocked);
+             QApplication::sendEvent(p.btn.window(), &e);
+         },
+         nullptr},
+    };
+    for (const TLoss& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        TProbe probe;
+        probe.Do(Act::Enter);
+        probe.Do(Act::Press);
+        ASSERT_EQ(probe.Shown(), "PicDown");
+        probe.log.clear();
+        loss.happen(probe);
+        EXPECT_NE(probe.Shown(), "PicDown");
+        if (loss.shown) EXPECT_EQ(probe.Shown(), loss.shown);
+        EXPECT_EQ(probe.log.find("click"), std::string::npos) << probe.log;
+        EXPECT_NE(probe.log.find("up:"), std::string::npos) << probe.log;
+        probe.log.clear();
+        probe.Do(Act::Enter);
+        probe.Do(Act::Press);
+        probe.Do(Act::ReleaseIn);
+        EXPECT_EQ(probe.Shown(), "PicUp");
+        EXPECT_NE(probe.log.find("click:PicDown"), std::string::npos) << probe.log;
+    }
 }
 
 TEST(ImgBtn, UnsupportedIsAPlainImage) {

@@ -10,6 +10,7 @@
 #include "UnitSmooth.h"
 
 #include <QDesktopServices>
+#include <QTextBrowser>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
@@ -172,14 +173,32 @@ public slots:
     void Open(const QUrl& url) { urls.push_back(url); }
 };
 
-TEST_F(MainWindow, HelpOpensTheHelpFileInTheProgramFolder) {
+TEST_F(MainWindow, HelpOpensTheHelpPageWithTheDesktopsViewer) {
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     QTest::mouseClick(FormMain->BtnHelp, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.chm"));
-    EXPECT_TRUE(Errors.Messages.empty()) << "no viewer, no message";
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.html"));
+    EXPECT_EQ(FormMain->HelpBrowser, nullptr) << "a viewer took it: no window of the program's own";
+    EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST_F(MainWindow, HelpWithoutAViewerShowsThePageInAWindowOfItsOwn) {
+    // The offscreen platform has no desktop services: openUrl fails.
+    QTest::mouseClick(FormMain->BtnHelp, Qt::LeftButton);
+    ASSERT_NE(FormMain->HelpBrowser, nullptr);
+    EXPECT_TRUE(FormMain->HelpBrowser->isVisible());
+    EXPECT_TRUE(FormMain->HelpBrowser->isWindow());
+    EXPECT_EQ(FormMain->HelpBrowser->parentWidget(), FormMain) << "closes with the main window";
+    EXPECT_EQ(FormMain->HelpBrowser->source(),
+              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.html"));
+    // A second Help reuses the window.
+    QTextBrowser* first = FormMain->HelpBrowser;
+    FormMain->HelpBrowser->hide();
+    QTest::mouseClick(FormMain->BtnHelp, Qt::LeftButton);
+    EXPECT_EQ(FormMain->HelpBrowser, first);
+    EXPECT_TRUE(first->isVisible());
 }
 
 TEST(Skin, MissingFileLeavesTheWindowsUnskinned) {
