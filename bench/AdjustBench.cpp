@@ -4,15 +4,18 @@
 // writes a fresh bitmap each run, as OK does, so its time includes
 // allocating and first touching the result.
 //
-//   build/bench/velumio-bench --benchmark_filter='Adjust|Memcpy' --benchmark_repetitions=5
+//   build/bench/velumio-bench --benchmark_filter='AdjustLiteral|AdjustFast/|BM_Memcpy/' --benchmark_repetitions=5
+//   build/bench/velumio-bench --benchmark_filter='AdjustFastOn'   (each instruction set)
 #include "BenchSupport.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Adjust.h"
 #include "AdjustFast.h"
 #include "Bitmap.h"
+#include "SkinSmoothRows.h"  // the instruction-set switch shared by all kernels
 
 namespace {
 
@@ -43,6 +46,24 @@ void BM_AdjustFast(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes(source)));
 }
 BENCHMARK(BM_AdjustFast)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on each instruction set this CPU runs ("AVX512_VBMI" is the
+// hand-written kernel), for machines without the best one.
+void AdjustFastOn(benchmark::State& state, const std::string& target) {
+    skinsmooth::UseKernelTarget(target);
+    BM_AdjustFast(state);
+    skinsmooth::UseKernelTarget("");
+}
+
+const int perTarget = AddBeforeRuns([] {
+    for (const std::string& target : skinsmooth::KernelTargets())
+        benchmark::RegisterBenchmark(("BM_AdjustFastOn/" + target).c_str(), AdjustFastOn, target)
+            ->ArgName("threads")
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+});
 
 const int ratios = (AddRatio("adjust: literal / fused, 2 threads", "BM_AdjustLiteral/real_time",
                              "BM_AdjustFast/threads:2/real_time"),

@@ -26,13 +26,11 @@ void MakePreviewBitmap(TBitmap& bitmap, const TImage& control) {
     bitmap = StretchNearest(working, control.width(), control.height());
 }
 
-TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image) {
+TFlatPanel* CreatePreviewPanel(QWidget& dialog) {
     auto* panel = new TFlatPanel(&dialog);
     panel->SetBounds(0, 1, 489, 345);
     panel->SetColor(QColor(192, 192, 192));
     panel->SetColorHighLight(ColorFromBgr(33023));
     panel->SetColorShadow(ColorFromBgr(33023));
-    image = new TImage(panel);
-    image->SetStretch(true);
     return panel;
 }

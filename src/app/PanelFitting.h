@@ -5,9 +5,9 @@
 #pragma once
 
 #include "Bitmap.h"
+#include "FlatPanel.h"
 
 class QWidget;
-class TFlatPanel;
 class TForm;
 class TImage;
 
@@ -27,6 +27,16 @@ void FitImageToPanel(const QWidget& panel, TImage& image, int pictureWidth, int 
 void MakePreviewBitmap(TBitmap& bitmap, const TImage& control);
 
 // A preview dialog's panel as designed, at 0,1, 489 x 345, silver with an
-// orange frame, holding the dialog's image control, which stretches its
-// picture. Returns the panel; image is set to the control.
-TFlatPanel* CreatePreviewPanel(QWidget& dialog, TImage*& image);
+// orange frame.
+TFlatPanel* CreatePreviewPanel(QWidget& dialog);
+
+// The same, holding the dialog's image control (a TImage or a control
+// derived from it), which stretches its picture. Returns the panel; image is
+// set to the control.
+template <class Image>
+TFlatPanel* CreatePreviewPanel(QWidget& dialog, Image*& image) {
+    TFlatPanel* panel = CreatePreviewPanel(dialog);
+    image = new Image(panel);
+    image->SetStretch(true);
+    return panel;
+}

@@ -31,6 +31,27 @@ void TImage::SetAutoSize(bool autoSize) {
     if (autoSize_) resize(picture_.Width(), picture_.Height());
 }
 
+void TImage::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    dirty_ = true;
+    update();
+}
+
+namespace {
+
+// The image with every pixel of the key colour made fully transparent.
+QImage Keyed(const QImage& image, QRgb key) {
+    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == (key & 0xFFFFFFu)) row[x] = 0;
+    }
+    return keyed;
+}
+
+}  // namespace
+
 const QImage& TImage::Shown() {
     if (!dirty_) return shown_;
     const TBitmap& bitmap = std::as_const(picture_).Bitmap();
@@ -44,6 +65,10 @@ const QImage& TImage::Shown() {
     } else {
         stretched_ = TBitmap();
         shown_ = scale ? QImage() : WrapBitmap(bitmap);
+    }
+    if (transparent_ && !shown_.isNull()) {
+        const std::uint8_t* corner = bitmap.ScanLine(bitmap.Height() - 1);  // blue, green, red
+        shown_ = Keyed(shown_, qRgb(corner[2], corner[1], corner[0]));
     }
     dirty_ = false;
     ++renderCount_;

@@ -1,7 +1,8 @@
 // TPicture and TImage: the toolkit's picture object and image control.
 //
 // TImage shows its picture at its own size from the top-left corner, or,
-// with Stretch, stretched to the control's bounds by nearest neighbour. The
+// with Stretch, stretched to the control's bounds by nearest neighbour;
+// with Transparent, without the pixels of the picture's bottom-left colour. The
 // stretched picture is cached: a 24-megapixel photograph in a 644 x 515 box
 // is reduced once per change of picture or size, not on every repaint.
 #pragma once
@@ -69,6 +70,10 @@ public:
 
     bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
+    // With Transparent the pixels of the picture's bottom-left colour are not
+    // drawn, so what lies behind the control shows there.
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool transparent);
     // With AutoSize the control takes its picture's size.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
@@ -95,9 +100,10 @@ private:
     TPicture picture_;
     bool stretch_ = false;
     bool autoSize_ = false;
+    bool transparent_ = false;
     bool pressed_ = false;
     bool dirty_ = true;
     int renderCount_ = 0;
     TBitmap stretched_;  // the picture at the control's size, when stretched
-    QImage shown_;       // a view of the picture or of stretched_
+    QImage shown_;       // a view of the picture or of stretched_ (or, when transparent, a keyed copy)
 };

@@ -1,6 +1,7 @@
 // The fused adjustment pass (see AdjustFast.h). The hot loop is AdjustRow,
-// compiled for every instruction set Highway targets and chosen at run time;
-// AdjustFast at the end of the file hands it the rows, on one or two threads.
+// compiled for every instruction set Highway targets and chosen at run time
+// (on CPUs with AVX-512 VBMI, AdjustVbmi.cpp's instead); AdjustFast at the
+// end of the file hands it the rows, on one or two threads.
 //
 // Why the arithmetic matches the tables of AdjustSaturation:
 //   (i * k) >> 8 = MulHigh(i << 8, k) for i <= 255, k <= 510 (i << 8 fits 16
@@ -66,6 +67,12 @@ struct TAdjust {
 };
 
 void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust& a);
+
+// AdjustVbmi.cpp: pixels 0 .. count / 64 * 64 - 1 of a row, for AVX-512 with
+// VBMI; k is TAdjust::k, map TAdjust::map.
+namespace vbmi {
+void Row(const std::uint8_t* src, std::uint8_t* dst, int count, int k, const std::uint8_t* map);
+}
 
 }  // namespace adjustfast
 #endif  // VELUMIO_ADJUST_FAST_SHARED
@@ -173,14 +180,23 @@ void AdjustRow(const std::uint8_t* HWY_RESTRICT src, std::uint8_t* HWY_RESTRICT 
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
+
+#include "SkinSmoothRows.h"  // VbmiInUse: the switch all VBMI kernels follow
 
 namespace adjustfast {
 HWY_EXPORT(AdjustRow);
 
 void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust& a) {
+    if (skinsmooth::VbmiInUse()) {
+        vbmi::Row(src, dst, w, a.k, a.map);
+        const int done = w / 64 * 64;
+        a.Pixels(src + 3 * done, dst + 3 * done, w - done);
+        return;
+    }
     HWY_DYNAMIC_DISPATCH(AdjustRow)(src, dst, w, a);
 }
 }  // namespace adjustfast
@@ -188,9 +204,13 @@ void AdjustRow(const std::uint8_t* src, std::uint8_t* dst, int w, const TAdjust&
 namespace {
 // Below this a second thread costs more to start than it saves.
 constexpr long long kTwoThreadPixels = 1LL << 19;
-// About 100 KB of a 6000-pixel-wide image per claim: few enough claims that
-// the shared counter costs nothing, small enough to even out the end.
-constexpr int kRowsPerClaim = 8;
+// Rows are claimed 2 MB of result at a time: a fresh result's memory comes
+// in pages of that size, and a thread that touches a page first has the
+// kernel clear it while any other thread touching it waits, so the two
+// threads work best in pages of their own. 36 claims for a 6000 x 4000
+// image: few enough that the shared counter costs nothing, enough to even
+// out the end.
+constexpr std::size_t kBytesPerClaim = std::size_t{2} << 20;
 }  // namespace
 
 TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturation, int threads) {
@@ -206,12 +226,13 @@ TBitmap AdjustFast(const TBitmap& src, int brightness, int contrast, int saturat
     // Rows are handed out in small runs rather than in two halves: on a busy
     // machine a thread that loses its core leaves its rows to the other
     // instead of holding up the end.
+    const int rowsPerClaim = static_cast<int>(std::max<std::size_t>(1, kBytesPerClaim / static_cast<std::size_t>(outStride)));
     std::atomic<int> nextRow{0};
     auto work = [&] {
         for (;;) {
-            const int first = nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
+            const int first = nextRow.fetch_add(rowsPerClaim, std::memory_order_relaxed);
             if (first >= h) return;
-            const int last = first + kRowsPerClaim < h ? first + kRowsPerClaim : h;
+            const int last = first < h - rowsPerClaim ? first + rowsPerClaim : h;
             for (int y = first; y < last; ++y)
                 adjustfast::AdjustRow(in + y * inStride, out + y * outStride, w, adjust);
         }

@@ -3,7 +3,8 @@
 // (Adjust.h), saturation then brightness then contrast, in one pass over the
 // image instead of three. Each pixel's saturation is computed with 16-bit
 // multiply-highs in place of the two tables; brightness and contrast, two
-// per-byte maps, follow on the same registers.
+// per-byte maps, follow on the same registers (with AVX-512 VBMI, as one
+// 256-entry table lookup).
 #pragma once
 
 #include "Bitmap.h"

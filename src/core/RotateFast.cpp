@@ -6,6 +6,7 @@
 #include "RotateFast.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -15,14 +16,15 @@
 namespace {
 
 // A tile is kTileRows destination rows (source columns) by kTileColumns
-// destination columns (source rows): it reads 32 source rows of 768 bytes
-// (24 KB, in L1 while the tile lasts) and writes 96 bytes into each of 256
-// destination rows, whose partly written cache lines stay in L2 until the
-// next tile to the right completes them. Taller or wider tiles measured
-// slower on the 6000 x 4000 bench picture (more pages per tile than the
-// first-level TLB holds).
-constexpr int kTileRows = 256;
-constexpr int kTileColumns = 32;
+// destination columns (source rows): 64 source rows of 1536 bytes are read
+// and 512 destination rows get 192 bytes each, 96 KB either way, so both stay
+// in L2 while the tile is copied and every cache line is fetched once.
+// Measured on the 6000 x 4000 bench picture against 64 x 64, 256 x 32,
+// 256 x 64 and 128 x 128 tiles, this was the fastest by a little.
+constexpr int kTileRows = 512;
+constexpr int kTileColumns = 64;
+// Rows a thread takes at a time in the row-wise operations.
+constexpr int kRowsPerStretch = 32;
 // Below this many pixels a second thread costs more than it saves.
 constexpr std::int64_t kTwoThreadPixels = 1 << 20;
 
@@ -31,25 +33,30 @@ bool SwapsSides(TTurn turn) {
            turn == TTurn::Transverse;
 }
 
-// Runs work(begin, end) over [0, n), in two halves on two threads when
-// wanted, the split a multiple of `grain`. Falls back to one thread when no
-// second one can be had (same bytes either way).
+// Runs work(begin, end) over [0, n) in stretches of `grain`, on two threads
+// when wanted. The threads take stretches from a shared counter rather than
+// a half each, so when the machine takes one core away for a while the other
+// carries on with the rest instead of waiting for it at the end. Falls back
+// to one thread when no second one can be had (same bytes either way).
 template <class Work>
 void Split(int n, int grain, bool twoThreads, const Work& work) {
     if (!twoThreads || n < 2 * grain) {
         work(0, n);
         return;
     }
-    const int mid = (n / 2 + grain - 1) / grain * grain;
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int begin; (begin = next.fetch_add(grain, std::memory_order_relaxed)) < n;)
+            work(begin, std::min(n, begin + grain));
+    };
     std::thread helper;
     try {
-        helper = std::thread([&work, mid, n] { work(mid, n); });
+        helper = std::thread(run);
     } catch (const std::system_error&) {
-        work(0, n);
-        return;
+        // No second thread: this one takes every stretch.
     }
-    work(0, mid);
-    helper.join();
+    run();
+    if (helper.joinable()) helper.join();
 }
 
 // The tile that holds the source's very last pixel: 3-byte loads, so
@@ -88,7 +95,10 @@ void Transpose(const TBitmap& src, TBitmap& dst, bool flipRows, bool flipColumns
                 if (rt / kTileRows == lastTileRow && ct / kTileColumns == lastTileColumn)
                     CopyTileExact(first, colStep, rowStep, to, dstStride, columns, rows);
                 else
-                    rotate::GatherTile(first, colStep, rowStep, to, dstStride, columns, rows);
+                    // The tiles to the right in these rows come later on this
+                    // thread: up to 16 bytes of them may be written early.
+                    rotate::GatherTile(first, colStep, rowStep, to, dstStride, columns, rows,
+                                       static_cast<int>(std::min(16, 3 * (h - ct - columns))));
             }
         }
     };
@@ -112,7 +122,7 @@ void MapRows(const TBitmap& src, TBitmap& dst, bool flipRows, bool reverse, bool
             else std::memcpy(d, s, rowBytes);
         }
     };
-    Split(h, 1, twoThreads, band);
+    Split(h, kRowsPerStretch, twoThreads, band);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // bitmap so the source is only read.
 //
 // A quarter turn is a transposition of 3-byte pixels. Done row by row it
-// would miss the cache on every write, so it runs in square tiles that fit
-// in L1 (both the source and the destination tile stay resident while the
-// tile is copied). A half turn and a left-right mirror reverse the pixels of
+// would miss the cache on every write, so it runs in tiles whose source and
+// destination rows both stay in L2 while the tile is copied, each
+// destination row stretch filled by vector gathers. A half turn and a left-right mirror reverse the pixels of
 // each row with SIMD shuffles; a top-bottom mirror copies rows in reverse
 // order. Large pictures are split between two threads. threads: 1 or 2
 // (more are not used).
@@ -29,8 +29,9 @@ enum class TTurn {
 TBitmap Turned(const TBitmap& src, TTurn turn, int threads = 2);
 
 // The same into dst, which must already have the turned size (EVelumioError
-// otherwise) and must not share storage with src; every pixel of dst is
-// written. For callers that keep a result bitmap from one turn to the next.
+// otherwise); every pixel of dst is written. For callers that keep a result
+// bitmap from one turn to the next. (A dst that shares src's pixels is
+// detached first, like any bitmap written to.)
 void TurnInto(const TBitmap& src, TTurn turn, TBitmap& dst, int threads = 2);
 
 inline TBitmap RotateClockwiseFast(const TBitmap& src, int threads = 2) { return Turned(src, TTurn::Clockwise, threads); }

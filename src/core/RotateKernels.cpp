@@ -10,7 +10,9 @@
 // 4th byte within each 16-byte block and a lane permute closes the gaps
 // between blocks, leaving 3/4 of the vector as packed pixels. The vector is
 // stored whole: its last quarter lands on pixels that the next store (or the
-// scalar tail) writes again, so stores never leave the tile row.
+// scalar tail, or the next tile) writes again. Where that would leave the
+// tile row and the caller allows no slack there, the last pixels go as a half
+// and a quarter vector instead.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "RotateKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -41,12 +43,13 @@ void ReverseRowKernel(const std::uint8_t* HWY_RESTRICT s, std::uint8_t* HWY_REST
 }
 
 void GatherTileKernel(const std::uint8_t* HWY_RESTRICT first, std::ptrdiff_t colStep, std::ptrdiff_t rowStep,
-                      std::uint8_t* HWY_RESTRICT dst, std::ptrdiff_t dstStride, int columns, int rows) {
+                      std::uint8_t* HWY_RESTRICT dst, std::ptrdiff_t dstStride, int columns, int rows, int) {
     for (int r = 0; r < rows; ++r) GatherTail(first + r * rowStep, colStep, dst + r * dstStride, 0, columns);
 }
 #else
 void GatherTileKernel(const std::uint8_t* HWY_RESTRICT first, std::ptrdiff_t colStep, std::ptrdiff_t rowStep,
-                      std::uint8_t* HWY_RESTRICT dst, std::ptrdiff_t dstStride, int columns, int rows) {
+                      std::uint8_t* HWY_RESTRICT dst, std::ptrdiff_t dstStride, int columns, int rows,
+                      int slack) {
     const hn::ScalableTag<std::uint32_t> d32;
     const hn::RebindToSigned<decltype(d32)> di32;
     const hn::Repartition<std::uint8_t, decltype(d32)> d8;
@@ -83,8 +86,10 @@ void GatherTileKernel(const std::uint8_t* HWY_RESTRICT first, std::ptrdiff_t col
             return hn::BitCast(d8, hn::TableLookupLanes(packed, lanesIdx));
         };
         int i = 0;
-        // A whole store covers pixels i .. i + 4/3 lanes, all inside the tile row.
-        for (; 3 * i + 4 * lanes <= 3 * columns; i += lanes) hn::StoreU(pixels(i), d8, d + 3 * i);
+        // A whole store writes 4 * lanes bytes from pixel i on: inside the
+        // tile row, or past it by no more than the slack.
+        for (; i + lanes <= columns && 3 * i + 4 * lanes <= 3 * columns + slack; i += lanes)
+            hn::StoreU(pixels(i), d8, d + 3 * i);
         // The rest (up to 4/3 lanes), lanes pixels at a time, the last group
         // overlapping the one before; stored as a half and a quarter vector
         // so that nothing past the row is written.
@@ -131,8 +136,8 @@ HWY_EXPORT(GatherTileKernel);
 void ReverseRow(const std::uint8_t* s, std::uint8_t* d, int w) { HWY_DYNAMIC_DISPATCH(ReverseRowKernel)(s, d, w); }
 
 void GatherTile(const std::uint8_t* first, std::ptrdiff_t colStep, std::ptrdiff_t rowStep, std::uint8_t* dst,
-                std::ptrdiff_t dstStride, int columns, int rows) {
-    HWY_DYNAMIC_DISPATCH(GatherTileKernel)(first, colStep, rowStep, dst, dstStride, columns, rows);
+                std::ptrdiff_t dstStride, int columns, int rows, int slack) {
+    HWY_DYNAMIC_DISPATCH(GatherTileKernel)(first, colStep, rowStep, dst, dstStride, columns, rows, slack);
 }
 
 namespace {

@@ -17,10 +17,11 @@ void ReverseRow(const std::uint8_t* s, std::uint8_t* d, int w);
 // pixels, dstStride bytes apart from dst on. Pixel c of row r is the source
 // pixel at first + r * rowStep + c * colStep (steps in bytes, either sign).
 // Reads 4 bytes at each source pixel, one past the pixel, so the tile must
-// not hold the last pixel of the source buffer; writes only the tile's
-// 3 * columns bytes of each row.
+// not hold the last pixel of the source buffer. Writes the tile's 3 * columns
+// bytes of each row and may scribble on up to `slack` bytes after them:
+// bytes of the same row that the caller writes afterwards.
 void GatherTile(const std::uint8_t* first, std::ptrdiff_t colStep, std::ptrdiff_t rowStep, std::uint8_t* dst,
-                std::ptrdiff_t dstStride, int columns, int rows);
+                std::ptrdiff_t dstStride, int columns, int rows, int slack);
 
 // The instruction sets the kernels were built for that this CPU runs, best
 // first, and a switch to run them with one of those ("" = the best again).

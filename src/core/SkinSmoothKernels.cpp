@@ -230,6 +230,8 @@ void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* 
     HWY_DYNAMIC_DISPATCH(MaskBlendRow)(bgr, a, b, w);
 }
 
+bool VbmiInUse() { return kernels == TKernels::Vbmi; }
+
 std::vector<std::string> KernelTargets() {
     std::vector<std::string> names;
     if (vbmi::Supported()) names.emplace_back(kVbmiName);

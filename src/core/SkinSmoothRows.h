@@ -68,5 +68,8 @@ void MaskBlendRow(std::uint8_t* bgr, const std::uint8_t* a, const std::uint8_t* 
 // For tests and the benchmark.
 std::vector<std::string> KernelTargets();
 void UseKernelTarget(const std::string& name);
+// Whether the hand-written VBMI kernels are in use (the CPU has VBMI and the
+// switch above allows them); other operations' VBMI kernels follow it too.
+bool VbmiInUse();
 
 }  // namespace skinsmooth

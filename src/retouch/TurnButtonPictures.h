@@ -16,7 +16,8 @@ struct TTurnButtonPictures {
     TPicture PicDown;  // yellow to orange: pressed
 };
 
-// The pictures have no transparency of their own: they are drawn on
-// `background`, the colour of the window they sit on, so they look
-// transparent there.
+// The pictures are drawn on `background`, which is also their bottom-left
+// colour: the colour a transparent image control leaves out. Pass the
+// colour of the window they sit on, so the arrows' anti-aliased edges blend
+// into it.
 TTurnButtonPictures MakeTurnButtonPictures(TTurnArrow arrow, const QColor& background);

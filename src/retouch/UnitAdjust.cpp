@@ -87,13 +87,7 @@ TFormAdjust::TFormAdjust() {
     SetClientSize(492, 463);
     const QColor face = palette().color(QPalette::Window);
 
-    Panel1 = new TFlatPanel(this);
-    Panel1->SetBounds(0, 1, 483, 345);
-    Panel1->SetColor(QColor(192, 192, 192));
-    Panel1->SetColorHighLight(ColorFromBgr(33023));
-    Panel1->SetColorShadow(ColorFromBgr(33023));
-    ImgMain = new TProEffectImage(Panel1);
-    ImgMain->SetStretch(true);
+    Panel1 = CreatePreviewPanel(*this, ImgMain);
 
     // The track strip first, so the labels, thumbs and boxes lie over it.
     Image1 = new TImage(this);
@@ -240,7 +234,8 @@ void TFormAdjust::Edit1Change() {
     const int b = Amount(*Edit1), c = Amount(*Edit2), s = Amount(*Edit3);
     if (AdjustBaseKind != "brightness") {
         AdjustBaseKind = "brightness";
-        BmpAdjustBase = BmpAdjustPreview;
+        // Every pixel is written: the base needs only the preview's size.
+        BmpAdjustBase = TBitmap::Uninitialized(BmpAdjustPreview.Width(), BmpAdjustPreview.Height());
         AdjustSaturation(BmpAdjustPreview, BmpAdjustBase, s);
         ContrastOnBase(c);
     }

@@ -28,6 +28,10 @@ TFormRotate::TFormRotate() {
     Panel1 = CreatePreviewPanel(*this, ImgMain);
     ImgMain->SetBounds(24, 40, 105, 105);
 
+    // The pictures' background is keyed out (Transparent); drawing them on
+    // the window's own colour, the skin's once polished, keeps the
+    // anti-aliased edges of the arrows from showing a fringe of another hue.
+    ensurePolished();
     const QColor background = palette().color(QPalette::Window);
     TImgBtn** buttons[] = {&ImgBtn1, &ImgBtn2, &ImgBtn3};
     const TTurnArrow arrows[] = {TTurnArrow::CounterClockwise, TTurnArrow::Clockwise, TTurnArrow::HalfTurn};
@@ -37,6 +41,7 @@ TFormRotate::TFormRotate() {
         TImgBtn* button = *buttons[i] = new TImgBtn(this);
         button->SetBounds(8 + 40 * i, 368, 30, 30);
         button->SetStretch(true);
+        button->SetTransparent(true);
         button->Supported = true;
         const TTurnButtonPictures pictures = MakeTurnButtonPictures(arrows[i], background);
         button->SetPic(pictures.Pic);

@@ -2,21 +2,16 @@
 // picture is built here pixel by pixel from the tag's meaning (which stored
 // pixel each upright pixel shows), independently of the turn engine.
 #include "Orientation.h"
+#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 namespace {
 
-TBitmap Asymmetric(int w, int h) {
-    std::mt19937 rng(42);
-    TBitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < 3 * w; ++i) b.ScanLine(y)[i] = static_cast<std::uint8_t>(rng());
-    return b;
-}
+// Random bytes: no turn or mirror of it equals another.
+TBitmap Asymmetric(int w, int h) { return testimages::Noise(w, h, 42); }
 
 // The upright picture: uw x uh, pixel (u, v) taken from stored pixel from(u, v).
 TBitmap Pulled(const TBitmap& stored, int uw, int uh, const std::function<std::pair<int, int>(int, int)>& from) {

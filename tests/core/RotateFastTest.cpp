@@ -7,22 +7,19 @@
 #include "Rotate.h"
 #include "RotateFast.h"
 #include "RotateRows.h"
+#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include <sys/mman.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-TBitmap Noise(int w, int h, unsigned seed) {
-    std::mt19937 rng(seed);
-    TBitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < 3 * w; ++i) b.ScanLine(y)[i] = static_cast<std::uint8_t>(rng());
-    return b;
-}
+using testimages::Noise;
 
 std::string Size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -71,10 +68,11 @@ TEST(RotateFast, EverySmallSizeMatchesTheLiteralTurns) {
     });
 }
 
-// Tiles are 256 destination rows (source columns) by 32 destination columns
-// (source rows); vectors hold 4 to 16 pixels.
+// Tiles are 512 destination rows (source columns) by 64 destination columns
+// (source rows); vectors hold 4 to 16 pixels, and a tile's last store may
+// reach 16 bytes into the next tile.
 TEST(RotateFast, SizesAroundTheTileEdgesMatch) {
-    const int edges[] = {1, 21, 22, 31, 32, 33, 47, 48, 49, 63, 64, 65, 255, 256, 257, 300};
+    const int edges[] = {1, 15, 16, 17, 21, 22, 47, 48, 63, 64, 65, 66, 69, 70, 71, 127, 128, 129, 511, 512, 513};
     OnEachTarget([&] {
         for (int h : edges)
             for (int w : edges) ExpectSameAsLiteral(Noise(w, h, 7u * w + 13u * h), 1);
@@ -123,6 +121,57 @@ TEST(RotateFast, MirrorsFollowTheirMappings) {
                     }
                 EXPECT_TRUE(same);
             }
+}
+
+}  // namespace
+
+namespace {
+
+// A kept result of the wrong size is refused untouched; one that shares the
+// source's pixels (a copy of it) is written without changing the source.
+TEST(RotateFast, TurnIntoChecksAndDetachesItsResult) {
+    const TBitmap src = Noise(70, 40, 3);
+    TBitmap wrong(70, 40);
+    EXPECT_THROW(TurnInto(src, TTurn::Clockwise, wrong), EVelumioError);
+    EXPECT_TRUE(wrong.SamePixels(TBitmap(70, 40)));
+
+    TBitmap shared = src;
+    TurnInto(src, TTurn::HalfTurn, shared);
+    TBitmap expected = Noise(70, 40, 3);
+    RotateHalfTurn(expected);
+    EXPECT_TRUE(shared.SamePixels(expected));
+    EXPECT_TRUE(src.SamePixels(Noise(70, 40, 3)));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows more than 2^31 / 16 bytes apart do not fit the gathers' 32-bit
+// offsets (a picture over 44 million pixels wide): such tiles must still come
+// out right. Only the touched pages of the reserved span are ever backed.
+TEST(RotateFast, TilesOfVeryWideRowsAreCopiedRight) {
+    const std::ptrdiff_t rowStep = std::ptrdiff_t{1} << 28;  // 256 MB between source rows
+    const int rows = 3, columns = 20;
+    const std::size_t span = static_cast<std::size_t>(rowStep) * rows + 4096;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* base = static_cast<std::uint8_t*>(mapped);
+    std::mt19937 rng(5);
+    // Destination row r, pixel c is source pixel r of source row c.
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(rows) * 3 * columns + 64, 0xEE);
+    for (int c = 0; c < rows; ++c)
+        for (int i = 0; i < 3 * columns + 4; ++i) base[c * rowStep + i] = static_cast<std::uint8_t>(rng());
+    // rows and columns swapped: `columns` destination rows of `rows` pixels.
+    rotate::GatherTile(base, rowStep, 3, dst.data(), 3 * rows, rows, columns, 0);
+    bool same = true;
+    for (int r = 0; r < columns; ++r)
+        for (int c = 0; c < rows; ++c)
+            same = same && std::equal(base + c * rowStep + 3 * r, base + c * rowStep + 3 * r + 3,
+                                      dst.data() + 3 * rows * r + 3 * c);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(dst[3 * rows * columns], 0xEE) << "wrote past the tile";
+    munmap(mapped, span);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // window's refit), Cancel, and Undo after a quarter turn.
 #include "FitRules.h"
 #include "GuiFixture.h"
+#include "ImageFile.h"
 #include "PanelFitting.h"
 #include "Rotate.h"
 #include "UnitRotate.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -43,6 +45,7 @@ TEST_F(RotateDialog, Layout) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(buttons[i]->geometry(), QRect(8 + 40 * i, 368, 30, 30));
         EXPECT_TRUE(buttons[i]->Stretch());
+        EXPECT_TRUE(buttons[i]->Transparent());
         EXPECT_TRUE(buttons[i]->Supported);
     }
     EXPECT_EQ(FormRotate->BtnOK->geometry(), QRect(304, 372, 75, 25));
@@ -98,6 +101,40 @@ TEST_F(RotateDialog, ButtonPicturesComeInThreeColourings) {
         for (int x = 0; x < 30; ++x) mirrored += std::equal(left.ScanLine(y) + 3 * x, left.ScanLine(y) + 3 * x + 3,
                                                             right.ScanLine(y) + 3 * (29 - x));
     EXPECT_GT(mirrored, 30 * 30 * 9 / 10);
+}
+
+// The buttons leave out their pictures' background colour: whatever the
+// window behind them shows (a skin's colour, here a deliberately odd one)
+// shows there too, while the arrows are drawn as pictured.
+TEST_F(RotateDialog, TurnButtonsShowTheWindowBehindThem) {
+    QPalette palette = FormRotate->palette();
+    palette.setColor(QPalette::Window, QColor(200, 30, 160));
+    FormRotate->setPalette(palette);
+    FormRotate->setAutoFillBackground(true);
+    FormRotate->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormRotate));
+    const QImage shot = FormRotate->grab().toImage();
+    const TImgBtn* buttons[] = {FormRotate->ImgBtn1, FormRotate->ImgBtn2, FormRotate->ImgBtn3};
+    for (const TImgBtn* button : buttons) {
+        const TBitmap& pic = button->Pic().Bitmap();
+        const std::uint8_t* key = pic.ScanLine(29);
+        int behind = 0, drawn = 0, wrong = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const std::uint8_t* p = pic.ScanLine(y) + 3 * x;
+                const QRgb got = shot.pixel(button->x() + x, button->y() + y);
+                if (std::equal(p, p + 3, key)) {
+                    ++behind;
+                    wrong += got != qRgb(200, 30, 160);
+                } else {
+                    ++drawn;
+                    wrong += got != qRgb(p[2], p[1], p[0]);
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(behind, 300);
+        EXPECT_GT(drawn, 100);
+    }
 }
 
 TEST_F(RotateDialog, ClicksTurnThePreviewAndOkAppliesOneNetTurn) {
@@ -206,18 +243,38 @@ TEST_F(RotateDialog, CancelChangesNothingAndTheNextShowStartsAfresh) {
     EXPECT_TRUE(Working().SamePixels(before));
 }
 
+// Stands in for the file dialog: always chooses one file.
+class TChooseFile : public IPictureDialogRunner {
+public:
+    explicit TChooseFile(QString name) : name_(std::move(name)) {}
+    bool Run(TPictureDialog& dialog, QWidget*) override {
+        dialog.FileName = name_;
+        return true;
+    }
+
+private:
+    QString name_;
+};
+
 // Open or Undo in the main window while the dialog is open: OK turns the
 // working image of that moment; the preview keeps the earlier picture.
 TEST_F(RotateDialog, OkTurnsTheWorkingImageOfTheMoment) {
     const TBitmap shown = Patterned(200, 100, 1);
     const TBitmap opened = Patterned(64, 48, 2);
     const TBitmap undone = Patterned(30, 50, 3);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("opened.bmp"));
+    SavePicture(opened, file.toStdString(), TImageFormat::Bmp);
+    TChooseFile chooser(file);
+    IPictureDialogRunner* previous = SetPictureDialogRunner(&chooser);
+
     FormMain->ImgMain->SetBitmap(shown);
     FormRotate->Show();
     Click(FormRotate->ImgBtn2);
-
-    FormMain->ImgMain->SetBitmap(opened);  // as Open leaves it
-    BmpUndo = opened;
+    FormMain->BtnOpenClick();
+    SetPictureDialogRunner(previous);
+    ASSERT_TRUE(Working().SamePixels(opened));
     EXPECT_TRUE(Preview().SamePixels(TurnedBy(shown, 90)));
     FormRotate->BtnOKClick();
     EXPECT_TRUE(Working().SamePixels(TurnedBy(opened, 90)));
