@@ -17,8 +17,9 @@
 
 namespace {
 
+// numerator / denominator, or (numerator - subtracted) / denominator.
 struct TRatio {
-    std::string label, numerator, denominator;
+    std::string label, numerator, denominator, subtracted;
 };
 
 std::vector<TRatio>& Ratios() {
@@ -56,8 +57,14 @@ public:
     void PrintRatios() const {
         bool header = false;
         for (const TRatio& r : Ratios()) {
-            const double n = Median(r.numerator), d = Median(r.denominator);
+            double n = Median(r.numerator);
+            const double d = Median(r.denominator);
             if (n <= 0 || d <= 0) continue;
+            if (!r.subtracted.empty()) {
+                const double part = Median(r.subtracted);
+                if (part <= 0) continue;
+                n -= part;
+            }
             if (!header) std::printf("\nRatios of median times (%d x %d):\n", kBenchWidth, kBenchHeight);
             header = true;
             std::printf("  %-58s %8.2f\n", r.label.c_str(), n / d);
@@ -100,7 +107,12 @@ const TBitmap& Portrait() {
 }
 
 int AddRatio(std::string label, std::string numerator, std::string denominator) {
-    Ratios().push_back({std::move(label), std::move(numerator), std::move(denominator)});
+    Ratios().push_back({std::move(label), std::move(numerator), std::move(denominator), {}});
+    return 0;
+}
+
+int AddExcessRatio(std::string label, std::string total, std::string part, std::string denominator) {
+    Ratios().push_back({std::move(label), std::move(total), std::move(denominator), std::move(part)});
     return 0;
 }
 

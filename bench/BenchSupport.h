@@ -31,6 +31,9 @@ inline std::size_t ImageBytes(const TBitmap& b) { return static_cast<std::size_t
 
 // Registers a ratio line; returns a dummy so it can initialise a static.
 int AddRatio(std::string label, std::string numerator, std::string denominator);
+// The same for (total - part) / denominator: what a command spends beyond its
+// operation, counted in memcpys.
+int AddExcessRatio(std::string label, std::string total, std::string part, std::string denominator);
 
 // Registers work to do in main before the benchmarks run (memory
 // measurements, benchmarks that depend on the CPU); returns a dummy.

@@ -40,6 +40,22 @@ void BM_SmoothFast(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothFast)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// As the dialog's OK runs it: from the unchanged picture into a fresh bitmap,
+// whose allocation and first touch are part of the time.
+void BM_SmoothedIntoNew(benchmark::State& state) {
+    const TBitmap& source = Portrait();
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TBitmap result = Smoothed(source, {}, threads);
+        benchmark::DoNotOptimize(result.Bits());
+        state.PauseTiming();
+        result = TBitmap();  // its release belongs to whatever replaces it, not here
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ImageBytes(source)));
+}
+BENCHMARK(BM_SmoothedIntoNew)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same on each instruction set this CPU runs, for machines without the
 // best one. Registered in main, once the CPU is known.
 void SmoothFastOn(benchmark::State& state, const std::string& target) {
@@ -97,6 +113,9 @@ const int ratios = (AddRatio("smoothing: literal / fast, 1 thread", "BM_SmoothLi
                              "BM_Memcpy/real_time"),
                     AddRatio("smoothing: fast, 2 threads / memcpy", "BM_SmoothFast/threads:2/real_time",
                              "BM_Memcpy/real_time"),
+                    AddExcessRatio("smoothing into a new bitmap, 2 threads: memcpys beyond in place",
+                                   "BM_SmoothedIntoNew/threads:2/real_time", "BM_SmoothFast/threads:2/real_time",
+                                   "BM_Memcpy/real_time"),
                     // Most desktop CPUs have AVX2 and no AVX-512: the figure that matters to most users.
                     AddRatio("smoothing: fast on AVX2, 1 thread / memcpy", "BM_SmoothFastOn/AVX2/threads:1/real_time",
                              "BM_Memcpy/real_time"),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -177,15 +178,14 @@ TEST(TBitmapSharing, ResizingASharedBitmapLeavesTheOthersAlone) {
 }
 
 // Two threads read one shared buffer while making and dropping copies of it
-// and writing their own detached copies. The count of holders must come out
-// exact (a lost update would leave the buffer marked shared, or free it
-// under a reader), and nobody's pixels may change but the writer's own.
+// as fast as they can and writing detached copies of their own. The count of
+// holders must come out exact: a lost update either frees the buffer under a
+// reader or leaves it marked shared for good. Nobody's pixels may change but
+// the writer's own.
 TEST(TBitmapSharing, ConcurrentHoldersOfOneBufferAreSafe) {
-    TBitmap source(64, 48);
-    Fill(source);
-    const TBitmap original = source;
-    const TBitmap shared = source;  // the buffer both threads read
-    source = TBitmap();
+    TBitmap original(64, 48);
+    Fill(original);
+    std::optional<TBitmap> shared(original);  // the buffer both threads read
     auto checksum = [](const TBitmap& b) {
         unsigned long sum = 0;
         for (int y = 0; y < b.Height(); ++y)
@@ -193,15 +193,16 @@ TEST(TBitmapSharing, ConcurrentHoldersOfOneBufferAreSafe) {
         return sum;
     };
     const unsigned long expected = checksum(original);
-    std::vector<unsigned long> mismatches(2, 0);
+    unsigned long mismatches[2] = {0, 0};
     auto work = [&](int k) {
-        for (int i = 0; i < 2000; ++i) {
-            TBitmap mine = shared;
-            std::vector<TBitmap> more(3, mine);
-            if (checksum(more[1]) != expected) ++mismatches[k];
-            if (i % 50 == k) {
-                more[2].ScanLine(0)[0] ^= 0xFF;  // detaches that copy only
-                if (checksum(more[2]) == expected) ++mismatches[k];
+        for (int i = 0; i < 200000; ++i) {
+            TBitmap mine = *shared;
+            TBitmap other = mine;
+            mine = other;
+            if (i % 1000 == k) {
+                if (checksum(other) != expected) ++mismatches[k];
+                mine.ScanLine(0)[0] ^= 0xFF;  // detaches that copy only
+                if (checksum(mine) == expected) ++mismatches[k];
             }
         }
     };
@@ -210,13 +211,12 @@ TEST(TBitmapSharing, ConcurrentHoldersOfOneBufferAreSafe) {
     t1.join();
     EXPECT_EQ(mismatches[0], 0u);
     EXPECT_EQ(mismatches[1], 0u);
-    EXPECT_TRUE(shared.SamePixels(original));
-    EXPECT_EQ(std::as_const(shared).Bits(), std::as_const(original).Bits());
+    EXPECT_TRUE(shared->SamePixels(original));
     // Exactly the two named holders remain.
-    TBitmap last = original;
-    EXPECT_TRUE(last.IsShared());
-    last = TBitmap();
-    EXPECT_TRUE(original.IsShared());  // `shared` still holds it
+    EXPECT_EQ(std::as_const(*shared).Bits(), std::as_const(original).Bits());
+    EXPECT_TRUE(original.IsShared());
+    shared.reset();
+    EXPECT_FALSE(original.IsShared());
 }
 
 // Large buffers come from their own mapping: zero-filled, aligned, and
