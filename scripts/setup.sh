@@ -16,6 +16,10 @@ if [ "${1:-}" = "--gui" ]; then
   # manager (stacking, focus, the close box) and screenshots.
   packages+=(xvfb xauth imagemagick xdotool openbox)
 fi
+if [ "${1:-}" = "--fuzz" ]; then
+  # scripts/fuzz.sh: libFuzzer comes with clang's runtime libraries.
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

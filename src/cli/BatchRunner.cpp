@@ -20,7 +20,8 @@ public:
     ~TReporter() {
         if (progress_) std::fputs("\r\033[K", stderr);
     }
-    void Failed(const TJob& job, const std::string& message) {
+    // One line about a file: "velumio-cli: INPUT: message".
+    void Say(const TJob& job, const std::string& message) {
         std::lock_guard lock(mutex_);
         if (progress_) std::fputs("\r\033[K", stderr);
         std::fprintf(stderr, "velumio-cli: %s: %s\n", job.input.c_str(), message.c_str());
@@ -29,7 +30,7 @@ public:
     void Interrupted(std::size_t skipped) {
         std::lock_guard lock(mutex_);
         if (progress_) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "velumio-cli: interrupted: %zu file%s not processed\n", skipped, skipped == 1 ? "" : "s");
+        std::fprintf(stderr, "velumio-cli: 已中断：%zu 个文件未处理\n", skipped);
         progress_ = false;
     }
     void Finished() {
@@ -59,9 +60,13 @@ private:
     bool progress_;
 };
 
-void RunJob(const TJob& job, const std::vector<TOperationStep>& steps) {
+void RunJob(const TJob& job, const std::vector<TOperationStep>& steps, TReporter& reporter) {
     // Upright as the GUI shows it, and a JPEG keeps the photo's metadata.
-    TPhoto photo = OpenPhoto(job.input);
+    std::vector<std::string> warnings;
+    TPhoto photo = OpenPhoto(job.input, &warnings);
+    // Opened as the GUI opens it, with what libjpeg filled in; said here
+    // because nobody looks at the picture before it is written.
+    for (const std::string& warning : warnings) reporter.Say(job, "警告: " + warning);
     for (const TOperationStep& step : steps) step.apply(photo.bitmap);
     // The output's extension was checked when the command line was parsed
     // (or is the input's own, which OpenPhoto has just accepted).
@@ -84,17 +89,17 @@ int RunJobs(const std::vector<TJob>& jobs, const std::vector<TOperationStep>& st
             }
             std::string error;
             try {
-                RunJob(jobs[i], steps);
+                RunJob(jobs[i], steps, reporter);
             } catch (const std::bad_alloc&) {
                 error = "内存不足";
             } catch (const std::exception& e) {
-                error = e.what();
+                error = MessageWithDetail(e);
             } catch (...) {  // never let one file end the whole batch
                 error = "未知错误";
             }
             if (!error.empty()) {
                 ++failed;
-                reporter.Failed(jobs[i], error);
+                reporter.Say(jobs[i], error);
             }
             reporter.Finished();
         }

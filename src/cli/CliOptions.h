@@ -19,6 +19,7 @@ struct TCliOptions {
     bool version = false;
     std::vector<TOperationStep> steps;  // in the order given
     std::vector<TJob> jobs;
+    std::string outputDir;  // with -d: created when missing
 };
 
 // Parses the arguments after the program name. Throws TUsageError for

@@ -1,7 +1,7 @@
 // The operations table. A new operation is one entry here, calling the core
 // procedure exactly as its dialog's OK does at full resolution, e.g.
 //
-//   {"smooth", TValueKind::None, "", "skin smoothing",
+//   {"smooth", TValueKind::None, "", "磨皮",
 //    [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
 //
 // Value checking belongs in `make`, so that a bad value is a usage error
@@ -21,7 +21,7 @@
 namespace {
 
 TUsageError BadResize(const std::string& value) {
-    return TUsageError("--resize=" + value + ": expected WxH or P% with whole numbers, e.g. 1200x800 or 50%");
+    return TUsageError("--resize=" + value + "：应为 宽x高 或 百分比%，均为整数，例如 1200x800 或 50%");
 }
 
 // A non-negative decimal count that fits in 32 bits, digits only.
@@ -50,7 +50,7 @@ TStep MakeResize(const std::string& value) {
     try {
         TBitmap::CheckSize(w, h);
     } catch (const EVelumioError& e) {
-        throw TUsageError("--resize=" + value + ": " + e.what());
+        throw TUsageError("--resize=" + value + "：" + e.what());
     }
     return [w, h](TBitmap& b) { b = StretchNearest(b, w, h); };
 }
@@ -66,8 +66,8 @@ int SharpenPasses(const std::string& value) {
     const auto [stop, error] = std::from_chars(value.data(), end, passes);
     if (value[0] < '0' || value[0] > '9' || error != std::errc() || stop != end || passes < 1 ||
         passes > kMaxSharpenPasses)
-        throw TUsageError("--sharpen=N: N must be a number of passes from 1 to " + std::to_string(kMaxSharpenPasses) +
-                          ", not \"" + value + "\"");
+        throw TUsageError("--sharpen=N：N 应为 1 到 " + std::to_string(kMaxSharpenPasses) + " 之间的锐化次数，而不是 \"" +
+                          value + "\"");
     return passes;
 }
 
@@ -79,7 +79,7 @@ TStep MakeAdjust(const std::string& value) {
         if (ch == ',') fields.emplace_back();
         else fields.back() += ch;
     }
-    if (fields.size() != 3) throw TUsageError("--adjust needs three values: --adjust=BRIGHTNESS,CONTRAST,SATURATION");
+    if (fields.size() != 3) throw TUsageError("--adjust 需要三个值：--adjust=亮度,对比度,饱和度");
     const int b = TextToAmount(fields[0]), c = TextToAmount(fields[1]), s = TextToAmount(fields[2]);
     return [b, c, s](TBitmap& image) { image = AdjustFast(image, b, c, s); };
 }
@@ -88,9 +88,9 @@ TStep MakeAdjust(const std::string& value) {
 
 const std::vector<TOperationInfo>& Operations() {
     static const std::vector<TOperationInfo> table = {
-        {"smooth", TValueKind::None, "", "skin smoothing, as the smoothing dialog's OK applies it",
+        {"smooth", TValueKind::None, "", "磨皮，与磨皮对话框的确定按钮效果相同",
          [](const std::string&) -> TStep { return [](TBitmap& b) { SmoothPipeline(b); }; }},
-        {"sharpen", TValueKind::Optional, "N", "N passes of 3x3 sharpening (default 1), as the sharpening dialog",
+        {"sharpen", TValueKind::Optional, "N", "锐化 N 次 (默认 1 次)，与锐化对话框相同",
          [](const std::string& value) -> TStep {
              const int passes = SharpenPasses(value);
              return [passes](TBitmap& b) {
@@ -98,21 +98,21 @@ const std::vector<TOperationInfo>& Operations() {
              };
          }},
         {"rotate", TValueKind::Required, "90|180|270",
-         "turn clockwise by that many degrees",
+         "顺时针旋转该角度",
          [](const std::string& value) -> TStep {
              const TTurn turn = value == "90"    ? TTurn::Clockwise
                                 : value == "180" ? TTurn::HalfTurn
                                 : value == "270" ? TTurn::CounterClockwise
-                                                 : throw TUsageError("--rotate takes 90, 180 or 270 (degrees clockwise), not \"" +
+                                                 : throw TUsageError("--rotate 只能是 90、180 或 270 (顺时针的角度)，而不是 \"" +
                                                                      value + "\"");
              return [turn](TBitmap& b) { b = Turned(b, turn); };
          }},
         {"resize", TValueKind::Required, "WxH|P%",
-         "nearest-neighbour resize to W x H pixels or to P percent of both sides (truncated), as the "
-         "resize dialog's OK applies it; a side of 0 leaves an empty picture, which no file can hold",
+         "按最近邻缩放到 宽 × 高 像素，或把两边都缩放到 P% (舍去小数)，与调整大小对话框的"
+         "确定按钮相同；边长为 0 得到空图像，无法保存为文件",
          MakeResize},
         {"adjust", TValueKind::Required, "B,C,S",
-         "brightness, contrast and saturation (each -100..100), as the adjustment dialog's OK applies them",
+         "亮度、对比度和饱和度 (各为 -100..100)，与调整对话框的确定按钮相同",
          MakeAdjust},
     };
     return table;
@@ -126,11 +126,11 @@ std::optional<TOperationStep> ParseOperation(const std::string& arg) {
     const std::string value = hasValue ? arg.substr(eq + 1) : std::string();
     for (const TOperationInfo& op : Operations()) {
         if (name != op.name) continue;
-        if (op.value == TValueKind::None && hasValue) throw TUsageError("--" + name + " takes no value");
+        if (op.value == TValueKind::None && hasValue) throw TUsageError("--" + name + " 不接受参数值");
         if (op.value == TValueKind::Required && (!hasValue || value.empty()))
-            throw TUsageError("--" + name + " needs a value: --" + name + "=" + op.valueHint);
+            throw TUsageError("--" + name + " 需要一个值：--" + name + "=" + op.valueHint);
         if (op.value == TValueKind::Optional && hasValue && value.empty())
-            throw TUsageError("--" + name + "= needs a value after '=': --" + name + "[=" + op.valueHint + "]");
+            throw TUsageError("--" + name + "= 的等号后需要一个值：--" + name + "[=" + op.valueHint + "]");
         return TOperationStep{arg, op.make(value)};
     }
     return std::nullopt;

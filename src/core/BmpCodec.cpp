@@ -78,7 +78,8 @@ struct TBmpLayout {
     TCompression compression = TCompression::Rgb;
     TChannel red, green, blue;
     std::array<std::uint8_t, 256 * 3> palette{};  // B, G, R; missing entries black
-    std::span<const std::uint8_t> pixels;        // from the pixel offset to the end
+    std::uint64_t pixelOffset = 0;
+    std::uint64_t pixelBytes = 0;  // from the pixel offset to the end, or the stated size of compressed data
 
     bool RunLength() const {
         return compression == TCompression::Rle8 || compression == TCompression::Rle4 ||
@@ -88,7 +89,10 @@ struct TBmpLayout {
 
 constexpr std::uint16_t kMagicBM = 0x4D42, kMagicBA = 0x4142;
 
-TBmpLayout ParseHeaders(std::span<const std::uint8_t> file) {
+// `file` is the start of the file (all of it when it is small: the headers,
+// masks and palette always lie within kHeaderBytes); `fileSize` is the whole
+// file's length.
+TBmpLayout ParseHeaders(std::span<const std::uint8_t> file, std::uint64_t fileSize) {
     TFieldReader f(file);
     TBmpLayout L;
     // An OS/2 bitmap array holds several versions of one picture; the first
@@ -179,7 +183,7 @@ TBmpLayout ParseHeaders(std::span<const std::uint8_t> file) {
     L.green = TChannel::FromMask(masks[1]);
     L.blue = TChannel::FromMask(masks[2]);
 
-    if (pixelOffset < tableStart || pixelOffset >= file.size()) Invalid();
+    if (pixelOffset < tableStart || pixelOffset >= fileSize) Invalid();
     if (L.bpp <= 8 && L.compression != TCompression::Jpeg) {
         const std::size_t entry = os2v1 ? 3 : 4;
         const std::size_t room = (pixelOffset - tableStart) / entry;
@@ -194,10 +198,11 @@ TBmpLayout ParseHeaders(std::span<const std::uint8_t> file) {
             std::memcpy(&L.palette[i * 3], &file[tableStart + i * entry], 3);
     }
 
-    L.pixels = file.subspan(pixelOffset);
+    L.pixelOffset = pixelOffset;
+    L.pixelBytes = fileSize - pixelOffset;
     if (L.compression != TCompression::Rgb && L.compression != TCompression::Bitfields && imageSize != 0 &&
-        imageSize < L.pixels.size())
-        L.pixels = L.pixels.first(imageSize);
+        imageSize < L.pixelBytes)
+        L.pixelBytes = imageSize;
     return L;
 }
 
@@ -205,64 +210,112 @@ TBmpLayout ParseHeaders(std::span<const std::uint8_t> file) {
 
 std::int64_t RowStride(const TBmpLayout& L) { return (L.width * L.bpp + 31) / 32 * 4; }
 
-void DecodeRows(const TBmpLayout& L, TBitmap& out) {
-    const std::int64_t w = L.width, h = L.height;
-    const std::int64_t stride = RowStride(L);
-    for (std::int64_t y = 0; y < h; ++y) {
-        const std::uint8_t* src = L.pixels.data() + (L.topDown ? y : h - 1 - y) * stride;
-        std::uint8_t* dst = out.ScanLine(static_cast<int>(y));
-        switch (L.bpp) {
-            case 1:
-            case 2:
-            case 4:
-            case 8: {
-                const int bpp = L.bpp, mask = (1 << bpp) - 1;
-                for (std::int64_t x = 0; x < w; ++x) {
-                    std::int64_t bit = x * bpp;
-                    int index = src[bit >> 3] >> (8 - bpp - (bit & 7)) & mask;
-                    std::memcpy(dst + 3 * x, &L.palette[index * 3], 3);
-                }
-                break;
+void DecodeRow(const TBmpLayout& L, const std::uint8_t* src, std::uint8_t* dst) {
+    const std::int64_t w = L.width;
+    switch (L.bpp) {
+        case 1:
+        case 2:
+        case 4:
+        case 8: {
+            const int bpp = L.bpp, mask = (1 << bpp) - 1;
+            for (std::int64_t x = 0; x < w; ++x) {
+                std::int64_t bit = x * bpp;
+                int index = src[bit >> 3] >> (8 - bpp - (bit & 7)) & mask;
+                std::memcpy(dst + 3 * x, &L.palette[index * 3], 3);
             }
-            case 24: std::memcpy(dst, src, static_cast<std::size_t>(w) * 3); break;
-            case 16:
-                for (std::int64_t x = 0; x < w; ++x) {
-                    std::uint32_t px = src[2 * x] | src[2 * x + 1] << 8;
-                    dst[3 * x] = L.blue.Extract(px);
-                    dst[3 * x + 1] = L.green.Extract(px);
-                    dst[3 * x + 2] = L.red.Extract(px);
-                }
-                break;
-            case 32:
-                for (std::int64_t x = 0; x < w; ++x) {
-                    const std::uint8_t* s = src + 4 * x;
-                    std::uint32_t px = s[0] | s[1] << 8 | s[2] << 16 | static_cast<std::uint32_t>(s[3]) << 24;
-                    dst[3 * x] = L.blue.Extract(px);
-                    dst[3 * x + 1] = L.green.Extract(px);
-                    dst[3 * x + 2] = L.red.Extract(px);
-                }
-                break;
+            break;
         }
+        case 24: std::memcpy(dst, src, static_cast<std::size_t>(w) * 3); break;
+        case 16:
+            for (std::int64_t x = 0; x < w; ++x) {
+                std::uint32_t px = src[2 * x] | src[2 * x + 1] << 8;
+                dst[3 * x] = L.blue.Extract(px);
+                dst[3 * x + 1] = L.green.Extract(px);
+                dst[3 * x + 2] = L.red.Extract(px);
+            }
+            break;
+        case 32:
+            for (std::int64_t x = 0; x < w; ++x) {
+                const std::uint8_t* s = src + 4 * x;
+                std::uint32_t px = s[0] | s[1] << 8 | s[2] << 16 | static_cast<std::uint32_t>(s[3]) << 24;
+                dst[3 * x] = L.blue.Extract(px);
+                dst[3 * x + 1] = L.green.Extract(px);
+                dst[3 * x + 2] = L.red.Extract(px);
+            }
+            break;
+    }
+}
+
+// Rows in the file's order, one row in memory at a time. 24-bit rows have
+// the bitmap's own layout and are read straight into it.
+void DecodeRows(const TBmpLayout& L, TByteSource& in, TBitmap& out) {
+    const std::int64_t h = L.height;
+    const std::size_t stride = static_cast<std::size_t>(RowStride(L));
+    const std::size_t used = static_cast<std::size_t>((L.width * L.bpp + 7) / 8);
+    std::vector<std::uint8_t> row(stride);
+    for (std::int64_t r = 0; r < h; ++r) {
+        // The last row may lack its padding.
+        const std::size_t want = r + 1 < h ? stride : used;
+        std::uint8_t* dst = out.ScanLine(static_cast<int>(L.topDown ? r : h - 1 - r));
+        if (L.bpp == 24) {
+            if (!in.ReadFull(dst, used) || (want > used && !in.ReadFull(row.data(), want - used))) Invalid();
+            continue;
+        }
+        if (!in.ReadFull(row.data(), want)) Invalid();  // the file shrank while it was read
+        DecodeRow(L, row.data(), dst);
     }
 }
 
 // ---- run-length rows -------------------------------------------------------
 
+// The compressed data through a small buffer, with the count of what is left.
+class TRunReader {
+public:
+    TRunReader(TByteSource& in, std::uint64_t bytes) : in_(in, bytes), left_(bytes) {}
+    std::uint64_t Left() const { return left_; }
+    // n bytes into dst; an invalid file when fewer are left.
+    void Take(std::uint8_t* dst, std::size_t n) {
+        if (n > left_) Invalid();
+        left_ -= n;
+        while (n > 0) {
+            if (at_ == end_) {
+                end_ = in_.Read(buffer_, sizeof buffer_);
+                at_ = 0;
+                if (end_ == 0) Invalid();  // the file shrank while it was read
+            }
+            std::size_t take = std::min(n, end_ - at_);
+            std::memcpy(dst, buffer_ + at_, take);
+            at_ += take;
+            dst += take;
+            n -= take;
+        }
+    }
+    void Drop(std::size_t n) {
+        std::uint8_t scratch[1];
+        for (std::size_t i = 0; i < n && left_ > 0; ++i) Take(scratch, 1);
+    }
+
+private:
+    TLimitedSource in_;
+    std::uint64_t left_;
+    std::uint8_t buffer_[16384];
+    std::size_t at_ = 0, end_ = 0;
+};
+
 // Decodes RLE4, RLE8 and OS/2 RLE24. Runs and literal blocks must stay inside
 // their row, and the data must reach the end-of-bitmap code or fill the last
 // row: a file that tries to write past the picture or ends early is invalid.
-void DecodeRunLength(const TBmpLayout& L, TBitmap& out) {
-    const std::span<const std::uint8_t> d = L.pixels;
+void DecodeRunLength(const TBmpLayout& L, TByteSource& in, TBitmap& out) {
+    TRunReader d(in, L.pixelBytes);
     const std::int64_t w = L.width, h = L.height;
-    const std::size_t n = d.size();
-    std::size_t p = 0;
     std::int64_t x = 0, y = 0;  // y counts rows from the bottom
     auto row = [&]() { return out.ScanLine(static_cast<int>(h - 1 - y)); };
+    std::uint8_t literal[255 * 3];
 
     while (y < h) {
-        if (n - p < 2) Invalid();
-        const std::uint8_t count = d[p], value = d[p + 1];
-        p += 2;
+        std::uint8_t pair[2];
+        d.Take(pair, 2);
+        const std::uint8_t count = pair[0], value = pair[1];
         if (count > 0) {
             if (x + count > w) Invalid();
             std::uint8_t* dst = row() + 3 * x;
@@ -275,9 +328,8 @@ void DecodeRunLength(const TBmpLayout& L, TBitmap& out) {
                         std::memcpy(dst + 3 * i, &L.palette[(i & 1 ? value & 15 : value >> 4) * 3], 3);
                     break;
                 default: {  // RLE24: the count, then one B, G, R triple
-                    if (n - p < 2) Invalid();
-                    const std::uint8_t bgr[3] = {value, d[p], d[p + 1]};
-                    p += 2;
+                    std::uint8_t bgr[3] = {value, 0, 0};
+                    d.Take(bgr + 1, 2);
                     for (int i = 0; i < count; ++i) std::memcpy(dst + 3 * i, bgr, 3);
                 }
             }
@@ -290,62 +342,103 @@ void DecodeRunLength(const TBmpLayout& L, TBitmap& out) {
         } else if (value == 1) {  // end of bitmap; the rest stays black
             break;
         } else if (value == 2) {  // move right and up
-            if (n - p < 2) Invalid();
-            x += d[p];
-            y += d[p + 1];
-            p += 2;
+            std::uint8_t delta[2];
+            d.Take(delta, 2);
+            x += delta[0];
+            y += delta[1];
             if (x > w || y >= h) Invalid();
         } else {  // a literal block of `value` pixels, padded to 16 bits
             const std::size_t pixels = value;
-            std::size_t bytes = L.compression == TCompression::Rle8   ? pixels
-                                : L.compression == TCompression::Rle4 ? (pixels + 1) / 2
-                                                                      : pixels * 3;
-            if (x + value > w || n - p < bytes) Invalid();
+            const std::size_t bytes = L.compression == TCompression::Rle8   ? pixels
+                                      : L.compression == TCompression::Rle4 ? (pixels + 1) / 2
+                                                                            : pixels * 3;
+            if (x + value > w) Invalid();
+            d.Take(literal, bytes);
             std::uint8_t* dst = row() + 3 * x;
             for (std::size_t i = 0; i < pixels; ++i) {
                 if (L.compression == TCompression::Rle24) {
-                    std::memcpy(dst + 3 * i, &d[p + 3 * i], 3);
+                    std::memcpy(dst + 3 * i, &literal[3 * i], 3);
                 } else {
-                    int index = L.compression == TCompression::Rle8 ? d[p + i]
-                                : i & 1                             ? d[p + i / 2] & 15
-                                                                    : d[p + i / 2] >> 4;
+                    int index = L.compression == TCompression::Rle8 ? literal[i]
+                                : i & 1                             ? literal[i / 2] & 15
+                                                                    : literal[i / 2] >> 4;
                     std::memcpy(dst + 3 * i, &L.palette[index * 3], 3);
                 }
             }
-            bytes += bytes & 1;
-            p += std::min(bytes, n - p);
+            d.Drop(bytes & 1);  // the padding byte, which the last block may lack
             x += value;
         }
     }
 }
 
+// The bytes already read for the headers, then the rest of the file.
+class TChainSource : public TByteSource {
+public:
+    TChainSource(std::span<const std::uint8_t> first, TByteSource& rest) : first_(first), rest_(rest) {}
+    std::size_t Read(std::uint8_t* dst, std::size_t n) override {
+        if (!first_.empty()) {
+            std::size_t take = std::min(n, first_.size());
+            std::memcpy(dst, first_.data(), take);
+            first_ = first_.subspan(take);
+            return take;
+        }
+        return rest_.Read(dst, n);
+    }
+    std::uint64_t Remaining() const override { return first_.size() + rest_.Remaining(); }
+
+private:
+    std::span<const std::uint8_t> first_;
+    TByteSource& rest_;
+};
+
+// Enough for the largest header, the bit-field masks and a full palette.
+constexpr std::size_t kHeaderBytes = 2048;
+
 }  // namespace
 
-TBitmap DecodeBmp(std::span<const std::uint8_t> file) {
-    const TBmpLayout L = ParseHeaders(file);
-    if (L.compression == TCompression::Jpeg) return DecodeJpeg(L.pixels);
+TBitmap DecodeBmp(TByteSource& in, std::vector<std::string>* warnings) {
+    const std::uint64_t fileSize = in.Remaining();
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kHeaderBytes)));
+    if (!in.ReadFull(head.data(), head.size())) Invalid();
+    const TBmpLayout L = ParseHeaders(head, fileSize);
+
+    // Position the source at the pixel data.
+    TChainSource rest(std::span<const std::uint8_t>(head).subspan(std::min<std::size_t>(head.size(), L.pixelOffset)), in);
+    if (L.pixelOffset > head.size() && !in.Skip(L.pixelOffset - head.size())) Invalid();
+
+    if (L.compression == TCompression::Jpeg) {
+        TLimitedSource embedded(rest, L.pixelBytes);
+        return DecodeJpeg(embedded, warnings);
+    }
 
     const bool rle = L.RunLength();
     // Run-length data can leave most of a picture undefined, so a tiny file
     // may claim a huge one; allow generous compression but not absurd ratios.
     if (rle && L.width * L.height > std::max<std::int64_t>(std::int64_t{1} << 22,
-                                                           static_cast<std::int64_t>(L.pixels.size()) * 1024))
+                                                           static_cast<std::int64_t>(L.pixelBytes) * 1024))
         Invalid();
     if (!rle) {
         // The last row may lack its padding; anything shorter is a cut-off file.
-        if (RowStride(L) * (L.height - 1) + (L.width * L.bpp + 7) / 8 > static_cast<std::int64_t>(L.pixels.size()))
+        if (RowStride(L) * (L.height - 1) + (L.width * L.bpp + 7) / 8 > static_cast<std::int64_t>(L.pixelBytes))
             Invalid();
     }
 
-    TBitmap out(static_cast<int>(L.width), static_cast<int>(L.height));
-    if (rle)
-        DecodeRunLength(L, out);
-    else
-        DecodeRows(L, out);
+    if (rle) {
+        TBitmap out(static_cast<int>(L.width), static_cast<int>(L.height));  // skipped pixels stay black
+        DecodeRunLength(L, rest, out);
+        return out;
+    }
+    TBitmap out = TBitmap::Uninitialized(static_cast<int>(L.width), static_cast<int>(L.height));
+    DecodeRows(L, rest, out);
     return out;
 }
 
-std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp) {
+TBitmap DecodeBmp(std::span<const std::uint8_t> file, std::vector<std::string>* warnings) {
+    TMemorySource source(file);
+    return DecodeBmp(source, warnings);
+}
+
+void EncodeBmp(const TBitmap& bmp, TByteSink& sink) {
     // A 0-pixel side is no valid BMP for most readers, this program's own
     // included, so such a file could never be opened again.
     if (bmp.Empty()) throw EVelumioError("图像为空 (" + std::to_string(bmp.Width()) + " × " + std::to_string(bmp.Height()) +
@@ -355,17 +448,17 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp) {
     const std::size_t imageSize = row * h, offset = 14 + 40, fileSize = offset + imageSize;
     if (fileSize > 0xFFFFFFFFu) throw EVelumioError("图像过大，无法保存为 BMP 文件");
 
-    std::vector<std::uint8_t> out(fileSize, 0);
+    std::uint8_t header[offset] = {};
     auto put16 = [&](std::size_t at, std::uint32_t v) {
-        out[at] = static_cast<std::uint8_t>(v);
-        out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        header[at] = static_cast<std::uint8_t>(v);
+        header[at + 1] = static_cast<std::uint8_t>(v >> 8);
     };
     auto put32 = [&](std::size_t at, std::uint32_t v) {
         put16(at, v & 0xFFFF);
         put16(at + 2, v >> 16);
     };
-    out[0] = 'B';
-    out[1] = 'M';
+    header[0] = 'B';
+    header[1] = 'M';
     put32(2, static_cast<std::uint32_t>(fileSize));
     put32(10, static_cast<std::uint32_t>(offset));
     put32(14, 40);
@@ -374,7 +467,16 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp) {
     put16(26, 1);
     put16(28, 24);
     put32(34, static_cast<std::uint32_t>(imageSize));
-    for (std::size_t y = 0; y < h; ++y)
-        std::memcpy(&out[offset + y * row], bmp.ScanLine(static_cast<int>(h - 1 - y)), w * 3);
-    return out;
+    sink.Write(header, offset);
+    const std::uint8_t zeros[3] = {};
+    for (std::size_t y = 0; y < h; ++y) {
+        sink.Write(bmp.ScanLine(static_cast<int>(h - 1 - y)), w * 3);
+        sink.Write(zeros, row - w * 3);
+    }
+}
+
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp) {
+    TVectorSink sink;
+    EncodeBmp(bmp, sink);
+    return std::move(sink.Bytes());
 }

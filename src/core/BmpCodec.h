@@ -2,10 +2,11 @@
 // plain uncompressed 24-bit form.
 #pragma once
 
-#include "Bitmap.h"
+#include "ByteStream.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // The message for any file the BMP reader cannot make sense of.
@@ -21,11 +22,16 @@ inline constexpr const char* kInvalidBmpMessage = "位图图像无效";
 // Throws EVelumioError: kInvalidBmpMessage for anything malformed or
 // unsupported, including pixel data that ends early; TBitmap's size-limit
 // message for a picture beyond the documented limit. Nothing is allocated
-// before the header's size has passed both checks.
-TBitmap DecodeBmp(std::span<const std::uint8_t> file);
+// before the header's size has passed both checks. The source is read from
+// start to end once, a row at a time; its Remaining() must be the file's
+// length. An embedded JPEG's warnings go to `warnings` (see DecodeJpeg).
+TBitmap DecodeBmp(TByteSource& source, std::vector<std::string>* warnings = nullptr);
+TBitmap DecodeBmp(std::span<const std::uint8_t> file, std::vector<std::string>* warnings = nullptr);
 
 // The uncompressed 24-bit file: 14-byte file header, 40-byte information
 // header (positive height, resolution and colour counts zero), rows from the
-// bottom up, each padded with zeros to a multiple of 4 bytes. An empty
-// picture throws EVelumioError: no BMP reader would take the file.
+// bottom up, each padded with zeros to a multiple of 4 bytes. The bytes go
+// to the sink a row at a time. An empty picture throws EVelumioError: no BMP
+// reader would take the file.
+void EncodeBmp(const TBitmap& bmp, TByteSink& sink);
 std::vector<std::uint8_t> EncodeBmp(const TBitmap& bmp);

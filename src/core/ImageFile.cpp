@@ -6,6 +6,8 @@
 #include "BmpCodec.h"
 #include "JpegCodec.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int kJpegQuality = 85;
@@ -36,11 +38,11 @@ std::optional<TImageFormat> FormatFromName(const std::string& path) {
     return std::nullopt;
 }
 
-TBitmap LoadPicture(const std::string& path) {
+TBitmap LoadPicture(const std::string& path, std::vector<std::string>* warnings) {
     std::optional<TImageFormat> format = FormatFromName(path);
     if (!format) throw EVelumioError("未知图片文件扩展(." + FileExtension(path) + ")");
-    std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-    return *format == TImageFormat::Bmp ? DecodeBmp(bytes) : DecodeJpeg(bytes);
+    auto source = std::make_unique<TFileSource>(path);
+    return *format == TImageFormat::Bmp ? DecodeBmp(*source, warnings) : DecodeJpeg(*source, warnings);
 }
 
 std::string SaveTargetName(const std::string& chosen, TImageFormat format) {
@@ -50,10 +52,19 @@ std::string SaveTargetName(const std::string& chosen, TImageFormat format) {
     return hasIt ? chosen : chosen + ext;
 }
 
+void EncodePicture(const TBitmap& bmp, TImageFormat format, TByteSink& sink, const TJpegMarkers& markers) {
+    if (format == TImageFormat::Jpeg)
+        EncodeJpeg(bmp, kJpegQuality, sink, markers);
+    else
+        EncodeBmp(bmp, sink);
+}
+
 std::vector<std::uint8_t> EncodePicture(const TBitmap& bmp, TImageFormat format, const TJpegMarkers& markers) {
-    return format == TImageFormat::Jpeg ? EncodeJpeg(bmp, kJpegQuality, markers) : EncodeBmp(bmp);
+    TVectorSink sink;
+    EncodePicture(bmp, format, sink, markers);
+    return std::move(sink.Bytes());
 }
 
 void SavePicture(const TBitmap& bmp, const std::string& path, TImageFormat format, const TJpegMarkers& markers) {
-    WriteFileAtomically(path, EncodePicture(bmp, format, markers));
+    WriteFileAtomically(path, [&](TByteSink& sink) { EncodePicture(bmp, format, sink, markers); });
 }

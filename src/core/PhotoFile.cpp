@@ -70,9 +70,9 @@ TPhotoMetadata ReadPhotoMetadata(const std::string& path) {
     return metadata;
 }
 
-TPhoto OpenPhoto(const std::string& path) {
+TPhoto OpenPhoto(const std::string& path, std::vector<std::string>* warnings) {
     TPhoto photo;
-    photo.bitmap = LoadPicture(path);
+    photo.bitmap = LoadPicture(path, warnings);
     if (FormatFromName(path) != TImageFormat::Jpeg) return photo;
     photo.metadata = ReadPhotoMetadata(path);
     if (photo.metadata.orientation != 1)

@@ -28,9 +28,10 @@ struct TPhoto {
 // (damaged, unsupported, not a JPEG) counts as none: it never stops an Open.
 TPhotoMetadata ReadPhotoMetadata(const std::string& path);
 
-// Opens a picture as LoadPicture does (same errors, same reader choice) and,
-// for a JPEG, reads its metadata and turns the pixels upright.
-TPhoto OpenPhoto(const std::string& path);
+// Opens a picture as LoadPicture does (same errors, same reader choice,
+// the decoder's warnings to `warnings`) and, for a JPEG, reads its metadata
+// and turns the pixels upright.
+TPhoto OpenPhoto(const std::string& path, std::vector<std::string>* warnings = nullptr);
 
 // The markers a JPEG saved from a picture of width x height gets: the ICC
 // profile as it came, and the EXIF with the orientation set to 1 (the pixels

@@ -28,6 +28,7 @@ struct TCliLimits {
     int seconds = 60;
     long addressSpaceMb = 0;  // 0: none
     bool terminalStderr = false;
+    std::string workingDir;  // empty: the test's own
     // Called while the child runs, every few milliseconds, with its id.
     std::function<void(pid_t)> whileRunning;
 };
@@ -67,6 +68,7 @@ inline TCliRun RunCli(const std::vector<std::string>& args, const TCliLimits& li
         } else {
             ::dup2(errPipe[1], 2);
         }
+        if (!limits.workingDir.empty() && ::chdir(limits.workingDir.c_str()) != 0) ::_exit(126);
         int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, 0);
         if (limits.addressSpaceMb > 0) {

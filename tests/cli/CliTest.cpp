@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <regex>
 
+#include <jerror.h>
+
 using namespace codectest;
 using namespace clitest;
 namespace fs = std::filesystem;
@@ -48,10 +50,13 @@ protected:
 TEST_F(Cli, HelpAndVersion) {
     TCliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: velumio-cli [OPERATION...] INPUT -o OUTPUT\n", 0), 0u) << help.out;
-    for (const char* mention : {"-d OUTDIR", "--format jpg|bmp", "--version", "Exit status"})
+    EXPECT_EQ(help.out.rfind("用法: velumio-cli [操作...] 输入文件 -o 输出文件\n", 0), 0u) << help.out;
+    for (const char* mention : {"-d 输出文件夹", "--format 格式", "--version", "退出状态", "130 被 Ctrl-C 中断"})
         EXPECT_NE(help.out.find(mention), std::string::npos) << mention;
     EXPECT_EQ(help.err, "");
+    TCliRun shortHelp = RunCli({"-h"});
+    EXPECT_EQ(shortHelp.exitCode, 0);
+    EXPECT_EQ(shortHelp.out, help.out);
 
     TCliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -62,45 +67,64 @@ TEST_F(Cli, UsageErrorsExitWith2AndWriteNothing) {
     const std::string a = dir / "a.jpg", b = dir / "b.bmp", out = dir / "out";
     fs::create_directory(dir.Path() / "other");
     WriteBytes(dir / "other/a.jpg", jpegBytes);
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {a},
-        {a, "-o"},
-        {a, "-o", out + "/x.png"},
-        {a, "-o", out + "/noextension"},
-        {a, b, "-o", out + "/x.bmp"},
-        {a, "-o", out + "/x.bmp", "-d", out},
-        {a, "-o", out + "/x.bmp", "-o", out + "/y.bmp"},
-        {a, "-o", out + "/x.bmp", "--format", "jpg"},
-        {a, "-d", out, "--format", "png"},
-        {a, "-d", out, "--format=jpeg"},
-        {a, dir / "other/a.jpg", "-d", out},  // both would be out/a.jpg
-        {a, a, "-d", out, "--format", "bmp"},
-        {"--smooth=3", a, "-o", out + "/x.bmp"},  // smoothing has no settings
-        {"--sharpen=0", a, "-o", out + "/x.bmp"},
-        {"--sharpen=-1", a, "-o", out + "/x.bmp"},
-        {"--sharpen=1001", a, "-o", out + "/x.bmp"},
-        {"--sharpen=99999999999999999999", a, "-o", out + "/x.bmp"},
-        {"--sharpen=2x", a, "-o", out + "/x.bmp"},
-        {"--sharpen=+2", a, "-o", out + "/x.bmp"},
-        {"--sharpen= 2", a, "-o", out + "/x.bmp"},
-        {"--sharpen=", a, "-o", out + "/x.bmp"},
-        {"--adjust", a, "-o", out + "/x.bmp"},      // three values needed
-        {"--adjust=", a, "-o", out + "/x.bmp"},
-        {"--adjust=1,2", a, "-o", out + "/x.bmp"},
-        {"--adjust=1,2,3,4", a, "-o", out + "/x.bmp"},
-        {"--bogus", a, "-o", out + "/x.bmp"},
-        {"-x", a, "-o", out + "/x.bmp"},
+    struct TCase {
+        std::vector<std::string> args;
+        std::string message;  // the line before the hint
     };
-    for (const auto& args : cases) {
-        TCliRun run = RunCli(args);
+    const TCase cases[] = {
+        {{}, "没有输入文件"},
+        {{a}, "没有指定输出：请给出 -o 输出文件 或 -d 输出文件夹"},
+        {{a, "-o"}, "选项 -o 需要一个值"},
+        {{a, "-o", out + "/x.png"}, "未知的输出扩展名 \".png\" (请使用 .jpg、.jpeg 或 .bmp)"},
+        {{a, "-o", out + "/noextension"}, "输出文件名 " + out + "/noextension 没有扩展名 (请使用 .jpg、.jpeg 或 .bmp)"},
+        {{a, b, "-o", out + "/x.bmp"}, "-o 只接受一个输入文件；多个文件请用 -d 输出文件夹"},
+        {{a, "-o", out + "/x.bmp", "-d", out}, "-o 与 -d 不能同时使用"},
+        {{a, "-o", out + "/x.bmp", "-o", out + "/y.bmp"}, "选项 -o 重复给出"},
+        {{a, "-o", out + "/x.bmp", "--format", "jpg"}, "--format 只能与 -d 一起使用；使用 -o 时由输出文件的扩展名决定格式"},
+        {{a, "-d", out, "--format", "png"}, "--format 只能是 jpg、jpeg 或 bmp"},
+        {{a, "-d", out, "--format=jpg", "--format=bmp"}, "选项 --format 重复给出"},
+        {{a, dir / "other/a.jpg", "-d", out}, "两个输入文件都会写到 " + out + "/a.jpg"},
+        {{a, a, "-d", out, "--format", "BMP"}, "两个输入文件都会写到 " + out + "/a.bmp"},
+        {{"--smooth=3", a, "-o", out + "/x.bmp"}, "--smooth 不接受参数值"},  // smoothing has no settings
+        {{"--sharpen=0", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"0\""},
+        {{"--sharpen=-1", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"-1\""},
+        {{"--sharpen=1001", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"1001\""},
+        {{"--sharpen=99999999999999999999", a, "-o", out + "/x.bmp"},
+         "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"99999999999999999999\""},
+        {{"--sharpen=2x", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"2x\""},
+        {{"--sharpen=+2", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \"+2\""},
+        {{"--sharpen= 2", a, "-o", out + "/x.bmp"}, "--sharpen=N：N 应为 1 到 1000 之间的锐化次数，而不是 \" 2\""},
+        {{"--sharpen=", a, "-o", out + "/x.bmp"}, "--sharpen= 的等号后需要一个值：--sharpen[=N]"},
+        {{"--adjust", a, "-o", out + "/x.bmp"}, "--adjust 需要一个值：--adjust=B,C,S"},  // three values needed
+        {{"--adjust=", a, "-o", out + "/x.bmp"}, "--adjust 需要一个值：--adjust=B,C,S"},
+        {{"--adjust=1,2", a, "-o", out + "/x.bmp"}, "--adjust 需要三个值：--adjust=亮度,对比度,饱和度"},
+        {{"--adjust=1,2,3,4", a, "-o", out + "/x.bmp"}, "--adjust 需要三个值：--adjust=亮度,对比度,饱和度"},
+        {{"--bogus", a, "-o", out + "/x.bmp"}, "未知选项 --bogus"},
+        {{"-x", a, "-o", out + "/x.bmp"}, "未知选项 -x"},
+        {{"-o", out + "/x.bmp", "--", "-o", a}, "-o 只接受一个输入文件；多个文件请用 -d 输出文件夹"},  // after --, -o is a file
+    };
+    for (const TCase& c : cases) {
+        TCliRun run = RunCli(c.args);
         std::string shown;
-        for (const std::string& s : args) shown += s + " ";
+        for (const std::string& s : c.args) shown += s + " ";
         EXPECT_EQ(run.exitCode, 2) << shown << "\n" << run.err;
-        EXPECT_NE(run.err.find("velumio-cli: "), std::string::npos) << shown;
-        EXPECT_NE(run.err.find("--help"), std::string::npos) << shown;
+        EXPECT_EQ(run.err, "velumio-cli: " + c.message + "\n运行 'velumio-cli --help' 查看用法。\n") << shown;
         EXPECT_TRUE(dir.Entries().size() == 6 && fs::is_empty(dir.Path() / "out")) << shown;
     }
+}
+
+TEST_F(Cli, DoubleDashEndsTheOptions) {
+    // A file whose name looks like an option, given after "--".
+    WriteBytes(dir / "--smooth.jpg", jpegBytes);
+    TCliLimits here;
+    here.workingDir = dir.Path().string();
+    TCliRun run = RunCli({"-o", "out/plain.bmp", "--", "--smooth.jpg"}, here);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(LoadPicture(dir / "out/plain.bmp").SamePixels(DecodeJpeg(jpegBytes))) << "read as a file, not smoothed";
+
+    TCliRun without = RunCli({"-o", "out/smooth.bmp", "--smooth.jpg"}, here);
+    EXPECT_EQ(without.exitCode, 2);
+    EXPECT_EQ(without.err, "velumio-cli: 未知选项 --smooth.jpg\n运行 'velumio-cli --help' 查看用法。\n");
 }
 
 TEST_F(Cli, ConvertsOneFileByTheOutputsExtension) {
@@ -257,10 +281,61 @@ TEST_F(Cli, AFailedFileLeavesItsOutputAsItWas) {
     const std::string nowhere = dir / "missing/x.bmp";
     TCliRun cannot = RunCli({dir / "a.jpg", "-o", nowhere});
     EXPECT_EQ(cannot.exitCode, 1);
-    EXPECT_EQ(cannot.err, "velumio-cli: " + dir / "a.jpg" + ": 无法创建文件 " + nowhere + "\n");
+    EXPECT_EQ(cannot.err, "velumio-cli: " + dir / "a.jpg" + ": 无法创建文件 " + nowhere + ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "out"), fs::directory_iterator()), 1)
         << "only the old x.bmp, no temporary file";
+}
+
+TEST_F(Cli, EachFailureSaysWhy) {
+    // Cut in the middle of the picture's data.
+    std::vector<std::uint8_t> truncated = jpegBytes;
+    const std::uint8_t sos[] = {0xFF, 0xDA};
+    const std::size_t data = static_cast<std::size_t>(std::search(jpegBytes.begin(), jpegBytes.end(), sos, sos + 2) - jpegBytes.begin());
+    truncated.resize((data + jpegBytes.size()) / 2);
+    WriteBytes(dir / "truncated.jpg", truncated);
+    WriteBytes(dir / "notjpeg.jpg", EncodeBmp(picture));
+    fs::create_directory(dir.Path() / "folder.jpg");
+    struct TCase {
+        std::string input;
+        int exitCode;
+        std::string err;  // after "velumio-cli: INPUT: "
+    };
+    const TCase cases[] = {
+        {dir / "missing.jpg", 1, "无法打开文件 " + dir / "missing.jpg" + ": No such file or directory"},
+        {dir / "folder.jpg", 1, "无法打开文件 " + dir / "folder.jpg" + ": Is a directory"},
+        {dir / "notjpeg.jpg", 1, JpegErrorMessage(JERR_NO_SOI) + ": Not a JPEG file: starts with 0x42 0x4d"},
+        {dir / "broken.bmp", 1, "位图图像无效"},
+        // Opens as in the GUI, with what libjpeg filled in, and says so.
+        {dir / "truncated.jpg", 0,
+         "警告: Premature end of JPEG file\nvelumio-cli: " + dir / "truncated.jpg" +
+             ": 警告: Corrupt JPEG data: premature end of data segment"},
+    };
+    for (const TCase& c : cases) {
+        TCliRun run = RunCli({c.input, "-o", dir / "out/x.bmp"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.input;
+        EXPECT_EQ(run.err, "velumio-cli: " + c.input + ": " + c.err + "\n");
+    }
+    EXPECT_TRUE(LoadPicture(dir / "out/x.bmp").SamePixels(DecodeJpeg(truncated)));
+}
+
+TEST_F(Cli, OutputFolderAndFormatAreTakenAsUsersWriteThem) {
+    // A missing folder is made; the format's case does not matter and
+    // "jpeg" names the extension written.
+    const std::string made = dir / "new/folder";
+    TCliRun run = RunCli({dir / "a.jpg", dir / "b.bmp", "-d", made, "--format", "JPEG"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(made + "/b.jpeg"), EncodeJpeg(picture, 85));
+    EXPECT_EQ(ReadBytes(made + "/a.jpeg"), EncodeJpeg(DecodeJpeg(jpegBytes), 85));
+
+    TCliRun bmp = RunCli({dir / "a.jpg", "-d", made, "--format=Bmp"});
+    EXPECT_EQ(bmp.exitCode, 0) << bmp.err;
+    EXPECT_TRUE(LoadPicture(made + "/a.bmp").SamePixels(DecodeJpeg(jpegBytes)));
+
+    WriteBytes(dir / "plainfile", {1});
+    TCliRun blocked = RunCli({dir / "a.jpg", "-d", dir / "plainfile/sub"});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.err, "velumio-cli: 无法创建文件夹 " + dir / "plainfile/sub" + ": Not a directory\n");
 }
 
 TEST_F(Cli, ProgressBarOnlyOnATerminalAndForSeveralFiles) {
@@ -299,9 +374,11 @@ TEST_F(Cli, InterruptFinishesTheFilesInProgressAndStartsNoMore) {
     };
     TCliRun run = RunCli(args, limits);
     ASSERT_TRUE(signalled);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 130) << run.err;
     EXPECT_EQ(run.signal, 0);
-    EXPECT_NE(run.err.find("velumio-cli: interrupted: "), std::string::npos) << run.err;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("\nvelumio-cli: 已中断：正在完成进行中的文件，不再开始新的文件；再按一次 Ctrl-C 立即停止\n"
+                                                     "velumio-cli: 已中断：[0-9]+ 个文件未处理\n")))
+        << run.err;
 
     // What was written is complete; nothing else is there.
     const TBitmap expected = DecodeJpeg(ReadBytes(dir / "big.jpg"));
@@ -314,6 +391,40 @@ TEST_F(Cli, InterruptFinishesTheFilesInProgressAndStartsNoMore) {
     }
     EXPECT_GT(written, 0);
     EXPECT_LT(written, count);
+}
+
+TEST_F(Cli, SecondInterruptStopsAtOnceAndRemovesTheTemporaryFiles) {
+    // Outputs large enough that a save is in progress when a temporary file
+    // is seen; both signals are sent then.
+    WriteBytes(dir / "big.bmp", EncodeBmp(TestPicture(3000, 2000, 4)));
+    std::vector<std::string> args;
+    for (int i = 0; i < 40; ++i) {
+        std::string link = dir / ("in" + std::to_string(i) + ".bmp");
+        fs::create_symlink(dir / "big.bmp", link);
+        args.push_back(link);
+    }
+    args.insert(args.end(), {"-d", dir / "out"});
+    bool signalled = false;
+    TCliLimits limits;
+    limits.whileRunning = [&](pid_t pid) {
+        if (signalled) return;
+        for (const auto& e : fs::directory_iterator(dir.Path() / "out"))
+            if (e.path().filename().string().front() == '.') {
+                ::kill(pid, SIGINT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ::kill(pid, SIGINT);
+                signalled = true;
+                return;
+            }
+    };
+    TCliRun run = RunCli(args, limits);
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    for (const auto& e : fs::directory_iterator(dir.Path() / "out")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_NE(name.front(), '.') << "temporary file left: " << name;
+        EXPECT_EQ(ReadBytes(e.path().string()), ReadBytes(dir / "big.bmp")) << "only complete outputs: " << name;
+    }
 }
 
 namespace {

@@ -217,6 +217,23 @@ TEST(DecodeBmp, TrueColourDepthsAndBitFields) {
     }
 }
 
+TEST(DecodeBmp, SixteenBitChannelsWidenByRoundedScaling) {
+    // v * 255 / 31 rounded to nearest, exactly; a plain shift (v << 3)
+    // would give 0, 8, 120, 128, 240, 248.
+    const std::uint32_t in[] = {0, 1, 15, 16, 30, 31};
+    const int out[] = {0, 8, 123, 132, 247, 255};
+    TBmpFixture fx;
+    fx.width = 6, fx.height = 1, fx.bpp = 16;
+    fx.stored = [&](int x, int) { return in[x] << 10 | in[5 - x] << 5 | in[x]; };  // 5-5-5: red, green, blue
+    TBitmap b = DecodeBmp(fx.Build());
+    ASSERT_EQ(b.Width(), 6);
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(PixelAt(b, x, 0), (std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(out[x]), static_cast<std::uint8_t>(out[5 - x]),
+                                                                 static_cast<std::uint8_t>(out[x])}))
+            << "value " << in[x];
+    }
+}
+
 TEST(DecodeBmp, PaletteShorterThanTheIndicesGivesBlackInsteadOfReadingOn) {
     TBmpFixture fx;
     fx.width = 4, fx.height = 1, fx.bpp = 8;
@@ -367,7 +384,7 @@ TEST(DecodeBmp, HugeClaimsAreRefusedBeforeAllocating) {
         DecodeBmp(header(60000, 60000, 24, 0, 64));
         ADD_FAILURE() << "60000 x 60000 opened";
     } catch (const EVelumioError& e) {
-        EXPECT_NE(std::string(e.what()).find("60000 × 60000"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "图像过大 (60000 × 60000)，上限为 500 百万像素");
     }
     // Below the limit but far beyond what the file holds.
     EXPECT_THROW(DecodeBmp(header(20000, 20000, 24, 0, 64)), EVelumioError);

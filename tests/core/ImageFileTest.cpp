@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <jerror.h>
 
 using namespace codectest;
 namespace fs = std::filesystem;
@@ -88,7 +94,18 @@ TEST(ImageFile, LoadPictureMessagesAndTheMendedFolderCase) {
     ASSERT_EQ(::mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
     EXPECT_EQ(LoadError(dir / "pipe.jpg"), "无法打开文件 " + dir / "pipe.jpg") << "a pipe without a writer";
     EXPECT_EQ(LoadError(dir / "jpeg-inside.bmp"), kInvalidBmpMessage);
-    EXPECT_EQ(LoadError(dir / "bmp-inside.jpg").rfind("JPEG 错误 #", 0), 0u);
+    EXPECT_EQ(LoadError(dir / "bmp-inside.jpg"), JpegErrorMessage(JERR_NO_SOI));
+
+    // Beyond the file-size limit: refused before a byte is read (a sparse
+    // file costs no disk).
+    const std::string huge = dir / "huge.jpg";
+    {
+        int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(5) << 30), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(LoadError(huge), "文件过大 (5120 MB)：" + huge);
 }
 
 TEST(ImageFile, SaveTargetNameAppendsTheExtensionUnlessTheNameHasIt) {
@@ -159,13 +176,14 @@ TEST(ImageFile, FailedSaveLeavesTheOldFileAndNoPartialFile) {
         TWriteStep step;
         int index, error;
         const char* messageStart;
+        const char* messageEnd;
     };
     const TCase cases[] = {
-        {"cannot create", TWriteStep::Create, 0, EACCES, "无法创建文件 "},
-        {"disk full at once", TWriteStep::Write, 0, ENOSPC, "无法写入文件 "},
-        {"disk full mid-file", TWriteStep::Write, 1, ENOSPC, "无法写入文件 "},
-        {"I/O error on flush", TWriteStep::Sync, 0, EIO, "无法写入文件 "},
-        {"rename refused", TWriteStep::Rename, 0, EACCES, "无法创建文件 "},
+        {"cannot create", TWriteStep::Create, 0, EACCES, "无法创建文件 ", ""},
+        {"disk full at once", TWriteStep::Write, 0, ENOSPC, "无法写入文件 ", " (No space left on device)"},
+        {"disk full mid-file", TWriteStep::Write, 1, ENOSPC, "无法写入文件 ", " (No space left on device)"},
+        {"I/O error on flush", TWriteStep::Sync, 0, EIO, "无法写入文件 ", " (Input/output error)"},
+        {"rename refused", TWriteStep::Rename, 0, EACCES, "无法创建文件 ", ""},
     };
     TSaveFaultHookGuard unhook;
     for (const TCase& c : cases) {
@@ -183,7 +201,7 @@ TEST(ImageFile, FailedSaveLeavesTheOldFileAndNoPartialFile) {
                 SavePicture(picture, path, TImageFormat::Bmp);
                 ADD_FAILURE() << c.name << ": saved";
             } catch (const EVelumioError& e) {
-                EXPECT_EQ(std::string(e.what()).rfind(std::string(c.messageStart) + path, 0), 0u) << c.name << ": " << e.what();
+                EXPECT_EQ(std::string(e.what()), c.messageStart + path + c.messageEnd) << c.name;
             }
             SetWriteFaultHookForTests(nullptr);
             if (c.step == TWriteStep::Write) {
@@ -208,8 +226,93 @@ TEST(ImageFile, SaveWhereNothingCanBeCreatedNamesTheFile) {
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const EVelumioError& e) {
         EXPECT_EQ(std::string(e.what()), "无法创建文件 " + noFolder);
+        EXPECT_EQ(MessageWithDetail(e), "无法创建文件 " + noFolder + ": No such file or directory");
     }
     fs::create_directory(dir.Path() / "taken.bmp");
     EXPECT_THROW(SavePicture(picture, dir / "taken.bmp", TImageFormat::Bmp), EVelumioError);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"taken.bmp"});
+}
+
+TEST(ImageFile, ReadOnlyFileIsRefusedAndLeftAsItWas) {
+    // As an ordinary user in a folder anyone may write to (root may write
+    // anything, so a child process drops to "nobody" first when it is root).
+    TTempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string locked = dir / "locked.bmp", fresh = dir / "fresh.bmp";
+    WriteBytes(locked, {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const TBitmap picture = TestPicture(4, 4);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        int result = 0;
+        try {
+            SavePicture(picture, locked, TImageFormat::Bmp);
+            result |= 1;  // replaced
+        } catch (const EVelumioError& e) {
+            if (std::string(e.what()) != "无法创建文件 " + locked) result |= 2;
+            if (MessageWithDetail(e) != "无法创建文件 " + locked + ": Permission denied") result |= 4;
+        }
+        try {
+            SavePicture(picture, fresh, TImageFormat::Bmp);  // the folder itself is writable
+        } catch (...) {
+            result |= 8;
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 replaced, 2 wrong message, 4 wrong reason, 8 fresh file failed, 10 no setuid";
+    EXPECT_EQ(ReadBytes(locked), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(fresh), EncodeBmp(picture));
+    EXPECT_EQ(dir.Entries().size(), 2u) << "no temporary file left";
+}
+
+TEST(ImageFile, SavingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+    TTempDir dir;
+    fs::create_directory(dir.Path() / "photos");
+    WriteBytes(dir / "photos/real.bmp", {'o', 'l', 'd'});
+    fs::create_symlink("photos/real.bmp", dir.Path() / "link.bmp");  // relative, from the link's folder
+    fs::create_symlink(dir / "link.bmp", dir.Path() / "chain.bmp");  // a link to a link
+    fs::create_symlink("photos/new.bmp", dir.Path() / "dangling.bmp");
+    const TBitmap first = TestPicture(6, 5, 1), second = TestPicture(6, 5, 2), third = TestPicture(3, 3, 3);
+
+    SavePicture(first, dir / "link.bmp", TImageFormat::Bmp);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.bmp"));
+    EXPECT_EQ(ReadBytes(dir / "photos/real.bmp"), EncodeBmp(first));
+
+    SavePicture(second, dir / "chain.bmp", TImageFormat::Bmp);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "chain.bmp"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.bmp"));
+    EXPECT_EQ(ReadBytes(dir / "photos/real.bmp"), EncodeBmp(second));
+
+    SavePicture(third, dir / "dangling.bmp", TImageFormat::Bmp);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "dangling.bmp"));
+    EXPECT_EQ(ReadBytes(dir / "photos/new.bmp"), EncodeBmp(third));
+
+    const std::vector<std::string> top = {"chain.bmp", "dangling.bmp", "link.bmp", "photos"};
+    std::vector<std::string> entries = dir.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, top) << "no temporary file left beside the links";
+}
+
+TEST(ImageFile, TemporaryNameIsCutBetweenCharacters) {
+    // 30 Chinese characters: 90 bytes, more than the 80 kept.
+    std::string name;
+    for (int i = 0; i < 30; ++i) name += "照";
+    TTempDir dir;
+    const std::string path = dir / (name + ".bmp");
+    std::string seen;
+    TSaveFaultHookGuard unhook;
+    SetWriteFaultHookForTests([&](TWriteStep step, int) {
+        if (step == TWriteStep::Write)
+            for (const std::string& entry : dir.Entries()) seen = entry;
+        return 0;
+    });
+    SavePicture(TestPicture(2, 2), path, TImageFormat::Bmp);
+    SetWriteFaultHookForTests(nullptr);
+    EXPECT_EQ(seen.rfind("." + name.substr(0, 78) + ".", 0), 0u) << seen;  // 26 whole characters
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{name + ".bmp"});
 }

@@ -18,8 +18,6 @@ using namespace codectest;
 
 namespace {
 
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
 // Runs a libjpeg tool through the shell; file names are our own temp paths.
 void RunTool(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -78,51 +76,96 @@ std::vector<std::uint8_t> CmykJpeg(const std::vector<std::array<std::uint8_t, 4>
     });
 }
 
+// Sets the width and height in a baseline or progressive frame header.
+void SetJpegSize(std::vector<std::uint8_t>& file, int width, int height) {
+    std::size_t sof = FindMarker(file, 0xC0);
+    if (sof == std::string::npos) sof = FindMarker(file, 0xC2);
+    ASSERT_NE(sof, std::string::npos);
+    file[sof + 5] = static_cast<std::uint8_t>(height >> 8), file[sof + 6] = static_cast<std::uint8_t>(height);
+    file[sof + 7] = static_cast<std::uint8_t>(width >> 8), file[sof + 8] = static_cast<std::uint8_t>(width);
+}
+
+// A valid progressive 16 x 16 colour JPEG (4:4:4) of `scans` scans: one DC
+// scan, then one component's single AC coefficient per scan, in three
+// successive-approximation steps.
+std::vector<std::uint8_t> ManyScanJpeg(int scans) {
+    static std::vector<jpeg_scan_info> script;
+    script.clear();
+    script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int step = 0; step < 3; ++step)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < 64; ++k) script.push_back({1, {c, 0, 0, 0}, k, k, step == 0 ? 0 : 3 - step, 2 - step});
+    script.resize(static_cast<std::size_t>(scans));
+    return CompressRows(16, 16, 3, JCS_RGB, std::vector<std::uint8_t>(48, 100), [](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 100, TRUE);
+        for (int i = 0; i < 3; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        c.scan_info = script.data();
+        c.num_scans = static_cast<int>(script.size());
+    });
+}
+
 }  // namespace
 
-class JpegTools : public ::testing::Test {
+// The outputs of libjpeg's own cjpeg and djpeg, committed as fixtures in
+// tests/data/jpeg-reference so that these checks run everywhere. With
+// VELUMIO_WRITE_JPEG_REFERENCES=1 in the environment (and the tools
+// installed) the tests make them again first.
+class JpegReference : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "libjpeg-turbo-progs is not installed";
+    static std::string Fixture(const std::string& name) {
+        return std::string(VELUMIO_SOURCE_DIR) + "/tests/data/jpeg-reference/" + name;
+    }
+    static bool Regenerate() {
+        const char* flag = std::getenv("VELUMIO_WRITE_JPEG_REFERENCES");
+        return flag && std::string(flag) == "1";
     }
     TTempDir dir;
 };
 
-TEST_F(JpegTools, EncodingIsByteIdenticalToCjpegQuality85BaselineFloat) {
+TEST_F(JpegReference, EncodingIsByteIdenticalToCjpegQuality85BaselineFloat) {
     const std::pair<int, int> sizes[] = {{67, 43}, {16, 16}, {1, 1}, {227, 149}};
     for (auto [w, h] : sizes) {
-        TBitmap picture = TestPicture(w, h, static_cast<unsigned>(w * h));
-        WriteBytes(dir / "in.bmp", EncodeBmp(picture));  // resolution fields are zero
-        RunTool("cjpeg -quality 85 -baseline -dct float -outfile '" + dir / "ref.jpg" + "' '" + dir / "in.bmp" + "'");
-        std::vector<std::uint8_t> ours = EncodeJpeg(picture, 85);
-        EXPECT_EQ(ours, ReadBytes(dir / "ref.jpg")) << w << " x " << h;
+        const TBitmap picture = TestPicture(w, h, static_cast<unsigned>(w * h));
+        const std::string ref = Fixture("cjpeg-q85-baseline-float-" + std::to_string(w) + "x" + std::to_string(h) + ".jpg");
+        if (Regenerate()) {
+            WriteBytes(dir / "in.bmp", EncodeBmp(picture));  // resolution fields are zero
+            RunTool("cjpeg -quality 85 -baseline -dct float -outfile '" + ref + "' '" + dir / "in.bmp" + "'");
+        }
+        const std::vector<std::uint8_t> expected = ReadBytes(ref);
+        ASSERT_FALSE(expected.empty()) << ref;
+        EXPECT_EQ(EncodeJpeg(picture, 85), expected) << w << " x " << h;
     }
 }
 
-TEST_F(JpegTools, DecodingMatchesDjpegFloatPixelForPixel) {
-    WriteBytes(dir / "in.bmp", EncodeBmp(TestPicture(93, 61, 7)));
+TEST_F(JpegReference, DecodingMatchesDjpegFloatPixelForPixel) {
     struct TCase {
         const char* name;
         const char* cjpegOptions;
         const char* djpegOptions;
     };
     const TCase cases[] = {
-        {"baseline 4:2:0", "-quality 75", "-dct float"},
-        {"4:4:4, integer DCT", "-quality 90 -sample 1x1 -dct int", "-dct float"},
+        {"baseline", "-quality 75", "-dct float"},
+        {"444-int", "-quality 90 -sample 1x1 -dct int", "-dct float"},
         {"progressive", "-quality 80 -progressive", "-dct float"},
-        {"restart markers", "-quality 80 -restart 1", "-dct float"},
-        {"grey-scale", "-grayscale", "-dct float -colors 236 -onepass -dither fs"},
+        {"restart", "-quality 80 -restart 1", "-dct float"},
+        {"grey", "-grayscale", "-dct float -colors 236 -onepass -dither fs"},
     };
+    if (Regenerate()) WriteBytes(dir / "in.bmp", EncodeBmp(TestPicture(93, 61, 7)));
     for (const TCase& c : cases) {
-        RunTool(std::string("cjpeg ") + c.cjpegOptions + " -outfile '" + dir / "t.jpg" + "' '" + dir / "in.bmp" + "'");
-        RunTool(std::string("djpeg ") + c.djpegOptions + " -bmp -outfile '" + dir / "ref.bmp" + "' '" + dir / "t.jpg" + "'");
-        TBitmap ours = DecodeJpeg(ReadBytes(dir / "t.jpg"));
-        TBitmap ref = DecodeBmp(ReadBytes(dir / "ref.bmp"));  // djpeg's grey output is 8-bit paletted
-        EXPECT_EQ(MaxDifference(ours, ref), 0) << c.name;
+        const std::string jpeg = Fixture(std::string("djpeg-") + c.name + ".jpg");
+        const std::string ref = Fixture(std::string("djpeg-") + c.name + ".ref.bmp");
+        if (Regenerate()) {
+            RunTool(std::string("cjpeg ") + c.cjpegOptions + " -outfile '" + jpeg + "' '" + dir / "in.bmp" + "'");
+            RunTool(std::string("djpeg ") + c.djpegOptions + " -bmp -outfile '" + ref + "' '" + jpeg + "'");
+        }
+        TBitmap ours = DecodeJpeg(ReadBytes(jpeg));
+        TBitmap expected = DecodeBmp(ReadBytes(ref));  // djpeg's grey output is 8-bit paletted
+        ASSERT_EQ(expected.Width(), 93) << ref;
+        EXPECT_EQ(MaxDifference(ours, expected), 0) << c.name;
     }
     // The grey picture has three equal channels and really is dithered
     // (more than a handful of the 236 levels in use).
-    TBitmap grey = DecodeJpeg(ReadBytes(dir / "t.jpg"));
+    TBitmap grey = DecodeJpeg(ReadBytes(Fixture("djpeg-grey.jpg")));
     std::array<bool, 256> used{};
     for (int y = 0; y < grey.Height(); ++y)
         for (int x = 0; x < grey.Width(); ++x) {
@@ -173,6 +216,25 @@ TEST(DecodeJpeg, CmykAndYcckBecomeRgb) {
     EXPECT_GE(b.ScanLine(8)[3 * 24], 252);
 }
 
+TEST(DecodeJpeg, CmykConversionRoundsToNearest) {
+    // Flat blocks stored as CMYK (no colour transform) at quality 100 come
+    // back exactly, so the conversion's rounding shows: each channel is
+    // stored ink-complement times stored black-complement / 255, rounded to
+    // nearest (truncating would give 156 and 0 for the third and fourth).
+    struct TCase {
+        std::uint8_t value, black;  // as stored (Adobe: 255 - ink)
+        int expected;
+    };
+    const TCase cases[] = {{255, 255, 255}, {0, 200, 0}, {200, 200, 157}, {1, 128, 1}, {254, 254, 253}, {128, 128, 64}, {100, 77, 30}};
+    std::vector<std::array<std::uint8_t, 4>> stored;
+    for (const TCase& c : cases) stored.push_back({c.value, c.value, c.value, c.black});
+    const TBitmap b = DecodeJpeg(CmykJpeg(stored, JCS_CMYK));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(b.ScanLine(8)[3 * (16 * i + 8) + static_cast<std::size_t>(ch)], cases[i].expected)
+                << int(cases[i].value) << " with black " << int(cases[i].black);
+}
+
 TEST(DecodeJpeg, DataEndingEarlyOrDamagedStillOpens) {
     TBitmap picture = TestPicture(64, 64, 3);
     std::vector<std::uint8_t> file = EncodeJpeg(picture, 85);
@@ -216,40 +278,74 @@ TEST(DecodeJpeg, LibjpegErrorsGiveTheirMessageNumber) {
 
 TEST(DecodeJpeg, HugeHeaderIsRefusedBeforeAllocating) {
     std::vector<std::uint8_t> file = EncodeJpeg(TestPicture(16, 16), 85);
-    const std::size_t sof = FindMarker(file, 0xC0);
-    for (std::size_t at : {sof + 5, sof + 7}) {  // height, width: 60000
-        file[at] = 60000 >> 8;
-        file[at + 1] = 60000 & 0xFF;
-    }
+    SetJpegSize(file, 60000, 60000);
     const long before = PeakRssMb();
-    EXPECT_NE(MessageOf(file).find("60000 × 60000"), std::string::npos) << MessageOf(file);
-    // 400 megapixels is within the limit, but not from a file of a few
-    // hundred bytes, which libjpeg would pad out to 1.2 GB of grey.
-    for (std::size_t at : {sof + 5, sof + 7}) {
-        file[at] = 20000 >> 8;
-        file[at + 1] = 20000 & 0xFF;
-    }
-    EXPECT_NE(MessageOf(file).find("20000 × 20000"), std::string::npos) << MessageOf(file);
+    EXPECT_EQ(MessageOf(file), "图像过大 (60000 × 60000)，上限为 500 百万像素");
     EXPECT_LT(PeakRssMb() - before, 100);
 }
 
-TEST(DecodeJpeg, EndlessScansAreCutOff) {
-    // Repeating a progressive file's last scan is a bogus progression that
-    // libjpeg only warns about; thousands of them would take minutes.
+TEST(DecodeJpeg, FlatArithmeticCodedPictureOfAFewHundredBytesOpens) {
+    // A valid file can hold millions of pixels per byte: its length says
+    // nothing about whether it is an attack.
+    const std::vector<std::uint8_t> file = CompressRows(6000, 4000, 3, JCS_RGB, std::vector<std::uint8_t>(6000 * 3, 255),
+                                                        [](jpeg_compress_struct& c) { c.arith_code = TRUE; });
+    ASSERT_LT(file.size(), 400u);
+    std::vector<std::string> warnings;
+    const TBitmap white = DecodeJpeg(file, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    ASSERT_EQ(white.Width(), 6000);
+    ASSERT_EQ(white.Height(), 4000);
+    for (int y : {0, 1999, 3999})
+        for (int x : {0, 2999, 5999}) EXPECT_EQ(white.ScanLine(y)[3 * x + 1], 255) << x << "," << y;
+}
+
+TEST(DecodeJpeg, BogusProgressionIsAnError) {
+    // Repeating a scan is a bogus progression that libjpeg only warns about;
+    // hundreds of them over a large picture would take minutes.
     const std::vector<std::uint8_t> file =
         CompressRows(16, 16, 3, JCS_RGB, std::vector<std::uint8_t>(48, 128), [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); });
-
     std::size_t lastScan = 0;
     for (std::size_t at = FindMarker(file, 0xDA); at != std::string::npos; at = FindMarker(file, 0xDA, at + 2)) lastScan = at;
-    const std::vector<std::uint8_t> scan(file.begin() + static_cast<std::ptrdiff_t>(lastScan), file.end() - 2);
-    auto withRepeats = [&](int n) {
-        std::vector<std::uint8_t> f(file.begin(), file.end() - 2);
-        for (int i = 0; i < n; ++i) f.insert(f.end(), scan.begin(), scan.end());
-        f.push_back(0xFF), f.push_back(0xD9);
-        return f;
-    };
-    EXPECT_EQ(DecodeJpeg(withRepeats(20)).Width(), 16);
-    EXPECT_NE(MessageOf(withRepeats(1000)).find("扫描"), std::string::npos) << MessageOf(withRepeats(1000));
+    std::vector<std::uint8_t> repeated(file.begin(), file.end() - 2);
+    repeated.insert(repeated.end(), file.begin() + static_cast<std::ptrdiff_t>(lastScan), file.end());
+    EXPECT_EQ(DecodeJpeg(file).Width(), 16);
+    try {
+        DecodeJpeg(repeated);
+        ADD_FAILURE() << "a repeated scan was accepted";
+    } catch (const EDetailedError& e) {
+        EXPECT_EQ(std::string(e.what()), JpegErrorMessage(JWRN_BOGUS_PROGRESSION));
+        EXPECT_EQ(e.Detail(), "Inconsistent progression sequence for component 0 coefficient 1");
+    }
+}
+
+TEST(DecodeJpeg, WorkBeyondTheBudgetIsRefused) {
+    // Hundreds of distinct, valid scans, one coefficient bit each, hold no
+    // data for the size the header claims; each still costs a pass over
+    // the picture. A real progressive file of the same size opens.
+    const int scans = 500;
+    std::vector<std::uint8_t> hostile = ManyScanJpeg(scans);
+    SetJpegSize(hostile, 4096, 4096);
+    const std::int64_t perScan = std::int64_t{4096} * 4096;
+    ASSERT_GT(perScan * scans, kJpegWorkBudget) << "the file must exceed the budget";
+    const int refusedAt = static_cast<int>(kJpegWorkBudget / perScan) + 1;
+    EXPECT_EQ(MessageOf(hostile), "JPEG 文件需要的解码工作量过大 (4096 × 4096 像素，已读到第 " + std::to_string(refusedAt) + " 次扫描)");
+
+    // Under the budget the same kind of file opens (warning that its data
+    // ends early).
+    std::vector<std::uint8_t> smaller = ManyScanJpeg(scans);
+    SetJpegSize(smaller, 512, 512);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(DecodeJpeg(smaller, &warnings).Width(), 512);
+    EXPECT_FALSE(warnings.empty());
+}
+
+TEST(DecodeJpeg, EachDistinctWarningIsReportedOnce) {
+    std::vector<std::uint8_t> file = EncodeJpeg(TestPicture(64, 64, 3), 85);
+    file.resize(file.size() / 2);
+    std::vector<std::string> warnings;
+    DecodeJpeg(file, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Premature end of JPEG file",
+                                                  "Corrupt JPEG data: premature end of data segment"}));
 }
 
 TEST(DecodeJpeg, OrientationTagIsNotApplied) {

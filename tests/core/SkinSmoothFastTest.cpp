@@ -95,31 +95,31 @@ TEST(SkinSmoothFast, ImagesBeyond65535PixelsAcross) {
 // green byte and the two blurred planes' bytes, the other two channels
 // running through all values alongside, on every instruction set. Together
 // the three channels meet every byte value at every mask level the formula
-// can give.
+// can give. The 2^24 inputs go through in rows of 2^16, one green value
+// each, so the test holds a few hundred kB instead of the whole table.
 TEST(SkinSmoothFast, MaskBlendRowMatchesTheFormulaForEveryInput) {
-    const int n = 1 << 24;
-    std::vector<std::uint8_t> a(n), b(n), source(3 * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const int g = i >> 16;
-        a[i] = static_cast<std::uint8_t>(i >> 8);
-        b[i] = static_cast<std::uint8_t>(i);
-        source[3 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + g);
-        source[3 * static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(g);
-        source[3 * static_cast<std::size_t>(i) + 2] = static_cast<std::uint8_t>(i * 13 + (i >> 8));
-    }
-    std::vector<std::uint8_t> want = source;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-        const int m = skinsmooth::MaskLevel(source[3 * i + 1], a[i], b[i]);
-        for (int c = 0; c < 3; ++c) want[3 * i + c] = static_cast<std::uint8_t>(skinsmooth::BlendedByte(source[3 * i + c], m));
-    }
+    constexpr int kRow = 1 << 16;
+    std::vector<std::uint8_t> a(kRow), b(kRow), source(3 * kRow), want(3 * kRow), got(3 * kRow);
     TBestTarget restore;
     for (const std::string& target : skinsmooth::KernelTargets()) {
         skinsmooth::UseKernelTarget(target);
-        std::vector<std::uint8_t> got = source;
-        skinsmooth::MaskBlendRow(got.data(), a.data(), b.data(), n);
-        const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
-        ASSERT_TRUE(diff.first == got.end()) << target << ": byte " << (diff.first - got.begin()) << " is "
-                                              << int(*diff.first) << ", not " << int(*diff.second);
+        for (int g = 0; g < 256; ++g) {
+            for (int j = 0; j < kRow; ++j) {
+                const int i = g << 16 | j;
+                a[j] = static_cast<std::uint8_t>(i >> 8);
+                b[j] = static_cast<std::uint8_t>(i);
+                source[3 * j] = static_cast<std::uint8_t>(i * 7 + g);
+                source[3 * j + 1] = static_cast<std::uint8_t>(g);
+                source[3 * j + 2] = static_cast<std::uint8_t>(i * 13 + (i >> 8));
+                const int m = skinsmooth::MaskLevel(source[3 * j + 1], a[j], b[j]);
+                for (int c = 0; c < 3; ++c) want[3 * j + c] = static_cast<std::uint8_t>(skinsmooth::BlendedByte(source[3 * j + c], m));
+            }
+            got = source;
+            skinsmooth::MaskBlendRow(got.data(), a.data(), b.data(), kRow);
+            const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+            ASSERT_TRUE(diff.first == got.end()) << target << ": green " << g << ", byte " << (diff.first - got.begin())
+                                                  << " is " << int(*diff.first) << ", not " << int(*diff.second);
+        }
     }
 }
 

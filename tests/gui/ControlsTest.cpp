@@ -17,7 +17,9 @@ QColor SourceColor(const TBitmap& b, int x, int y) {
 }
 
 TEST(Image, StretchesByNearestNeighbourAndCachesTheResult) {
-    const TBitmap big = Patterned(6000, 4000);
+    // Just larger than the control, so every pixel shown is a choice.
+    const int W = 647, H = 519;
+    const TBitmap big = Patterned(W, H);
     TImage image;
     image.SetStretch(true);
     image.setGeometry(0, 0, 644, 515);
@@ -31,7 +33,7 @@ TEST(Image, StretchesByNearestNeighbourAndCachesTheResult) {
     QImage shown = image.grab().toImage();
     ASSERT_EQ(shown.size(), QSize(644, 515));
     for (auto [x, y] : {std::pair{0, 0}, {643, 514}, {321, 100}, {643, 0}, {0, 514}}) {
-        const int sx = NearestSourceIndex(x, 644, 6000), sy = NearestSourceIndex(y, 515, 4000);
+        const int sx = NearestSourceIndex(x, 644, W), sy = NearestSourceIndex(y, 515, H);
         EXPECT_EQ(shown.pixelColor(x, y), SourceColor(big, sx, sy)) << x << "," << y;
     }
     const int rendered = image.RenderCount();
@@ -44,18 +46,18 @@ TEST(Image, StretchesByNearestNeighbourAndCachesTheResult) {
     image.resize(300, 200);
     shown = image.grab().toImage();
     EXPECT_EQ(shown.size(), QSize(300, 200));
-    EXPECT_EQ(shown.pixelColor(299, 199), SourceColor(big, 5999, 3999));
+    EXPECT_EQ(shown.pixelColor(299, 199), SourceColor(big, W - 1, H - 1));
     EXPECT_EQ(image.RenderCount(), rendered + 1);
 
-    const std::uint8_t old = big.ScanLine(3999)[3 * 5999];
+    const std::uint8_t old = big.ScanLine(H - 1)[3 * (W - 1)];
     ASSERT_NE(old, 7);
-    image.Picture().Bitmap().ScanLine(3999)[3 * 5999] = 7;
+    image.Picture().Bitmap().ScanLine(H - 1)[3 * (W - 1)] = 7;
     shown = image.grab().toImage();
     EXPECT_EQ(shown.pixelColor(299, 199).blue(), 7);
     EXPECT_EQ(image.RenderCount(), rendered + 2);
     // The write went into the picture's own pixels only.
-    EXPECT_EQ(big.ScanLine(3999)[3 * 5999], old);
-    EXPECT_EQ(copy.Bitmap().ScanLine(3999)[3 * 5999], old);
+    EXPECT_EQ(big.ScanLine(H - 1)[3 * (W - 1)], old);
+    EXPECT_EQ(copy.Bitmap().ScanLine(H - 1)[3 * (W - 1)], old);
 
     image.SetBitmap(Filled(10, 10, 1, 2, 3));
     shown = image.grab().toImage();

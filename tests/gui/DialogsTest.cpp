@@ -9,6 +9,7 @@
 #include "UnitSharpen.h"
 #include "UnitSmooth.h"
 
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -20,9 +21,16 @@ TEST_F(Dialogs, CreatedOnceInStartUpOrderAndPlacedByTheMainWindow) {
         {FormSmooth, "光滑", {491, 404}},  {FormRotate, "旋转", {493, 404}},  {FormResize, "调整大小", {378, 251}},
         {FormAdjust, "调整", {492, 463}}, {FormSharpen, "锐化", {497 - TForm::kFrameWidth, 461 - TForm::kFrameHeight}},
     };
+    // Guarded pointers notice a dialog that start-up deleted again (closed
+    // with delete-on-close, or handed to deleteLater), which the globals,
+    // left dangling, would not.
+    std::vector<QPointer<TForm>> alive;
+    for (const auto& [form, caption, client] : dialogs) alive.emplace_back(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int rank = FormMain->CreationOrder();
-    for (const auto& [form, caption, client] : dialogs) {
-        ASSERT_NE(form, nullptr);
+    for (std::size_t i = 0; i < std::size(dialogs); ++i) {
+        const auto& [form, caption, client] = dialogs[i];
+        ASSERT_FALSE(alive[i].isNull()) << caption;
         EXPECT_EQ(form->CreationOrder(), ++rank) << caption;
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(caption));
         EXPECT_EQ(form->size(), client) << caption;
@@ -31,7 +39,6 @@ TEST_F(Dialogs, CreatedOnceInStartUpOrderAndPlacedByTheMainWindow) {
         EXPECT_EQ(form->Top(), FormMain->Top() + 50);
         EXPECT_EQ(form->Left(), FormMain->Left() + 140);
     }
-    EXPECT_EQ(dynamic_cast<TFormSmooth*>(FormSmooth), FormSmooth);
 }
 
 TEST_F(Dialogs, PlaceDialogFollowsTheMainWindowOfTheMoment) {
@@ -88,13 +95,16 @@ TEST_F(Dialogs, SmoothingDialogLayout) {
 
 TEST_F(Dialogs, CancelAndTheCloseBoxOnlyHide) {
     const TBitmap before = Working();
+    // Notices a dialog deleted on closing, which a plain pointer would not.
+    const QPointer<TForm> dialog(FormSmooth);
     FormSmooth->Show();
     QTest::mouseClick(FormSmooth->BtnCancel, Qt::LeftButton);
     EXPECT_FALSE(FormSmooth->isVisible());
     FormSmooth->Show();
     FormSmooth->close();
-    EXPECT_FALSE(FormSmooth->isVisible());
-    ASSERT_NE(FormSmooth, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(dialog.isNull()) << "the close box destroyed the dialog";
+    EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(Working().SamePixels(before));
     EXPECT_TRUE(BmpUndo.SamePixels(before));
 }

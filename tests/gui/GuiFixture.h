@@ -7,6 +7,7 @@
 #include "BitmapImage.h"
 #include "ErrorBox.h"
 #include "FlatProgressBar.h"
+#include "ImageFile.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -48,9 +49,9 @@ protected:
 
     static const TBitmap& Working() { return std::as_const(*FormMain->ImgMain).Picture().Bitmap(); }
 
-    static TBitmap SampleFromSource() {
-        return BitmapFromImage(QImage(QStringLiteral(VELUMIO_SOURCE_DIR "/resources/sample-portrait.bmp")));
-    }
+    // Decoded by the program's own BMP reader, not through Qt's image
+    // conversion that start-up uses, so a channel swap there shows.
+    static TBitmap SampleFromSource() { return LoadPicture(VELUMIO_SOURCE_DIR "/resources/sample-portrait.bmp"); }
 
     TRecordedErrors Errors;
 

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -134,14 +135,41 @@ TEST_F(MainWindow, UndoRightAfterStartUpAndTwiceInARow) {
 }
 
 TEST_F(MainWindow, UndoRefitsWhenTheSnapshotHasAnotherSize) {
-    // As a quarter turn leaves things: the box fitted for 529 x 433.
-    BmpUndo = Working();
-    FitImageToPanel(*FormMain->FlatPanel2, *FormMain->ImgMain, 529, 433);
-    FormMain->ImgMain->SetBitmap(Patterned(529, 433));
-    EXPECT_EQ(FormMain->ImgMain->geometry(), QRect(57, 41, 529, 433));
-    FormMain->BtnUndoClick();
-    EXPECT_TRUE(Working().SamePixels(SampleFromSource()));
-    EXPECT_EQ(FormMain->ImgMain->geometry(), QRect(111, 0, 421, 515));
+    // As a quarter turn or a resize leaves things: the box fitted for the
+    // current picture, the snapshot the 433 x 529 sample.
+    const QSize current[] = {{529, 433}, {600, 529}, {433, 300}};  // both sides differ, only the width, only the height
+    for (const QSize& size : current) {
+        BmpUndo = SampleFromSource();
+        FitImageToPanel(*FormMain->FlatPanel2, *FormMain->ImgMain, size.width(), size.height());
+        FormMain->ImgMain->SetBitmap(Patterned(size.width(), size.height()));
+        const QRect fitted = FormMain->ImgMain->geometry();
+        FormMain->BtnUndoClick();
+        EXPECT_TRUE(Working().SamePixels(SampleFromSource()));
+        EXPECT_EQ(FormMain->ImgMain->geometry(), QRect(111, 0, 421, 515))
+            << size.width() << " x " << size.height() << " was fitted at " << fitted.x() << "," << fitted.y();
+    }
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowEndsTheProgram) {
+    // With a dialog still open, so that it is the main window's close and
+    // not the last window's that ends the message loop.
+    FormMain->show();
+    FormSmooth->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormSmooth));
+    bool timedOut = false;
+    QTimer::singleShot(0, FormMain, [] { FormMain->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(3);
+    });
+    guard.start(5000);
+    const int code = QCoreApplication::exec();
+    EXPECT_FALSE(timedOut) << "the message loop went on after the main window closed";
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(BmpUndo.Empty()) << "closing frees the main window's bitmaps";
+    EXPECT_TRUE(BmpOpen.Empty());
 }
 
 TEST_F(MainWindow, CtrlZUndoes) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +87,32 @@ TEST_F(OpenSave, OpenFitsTheImageAndMakesItTheSnapshot) {
     FormMain->BtnOpenClick();
     EXPECT_TRUE(Working().SamePixels(LoadPicture(Path("wide.jpeg"))));
     EXPECT_EQ(FormMain->ImgMain->geometry(), QRect(0, 76, 644, 362));
+}
+
+TEST_F(OpenSave, ChineseFolderAndFileNames) {
+    // The names go from the dialog to the file system as UTF-8, in both
+    // directions, and the messages show them as they are.
+    std::filesystem::create_directory(Path("照片 2024"));
+    const TBitmap photo = Patterned(300, 200, 7);
+    SavePicture(photo, Path("照片 2024/人像.bmp"), TImageFormat::Bmp);
+    Choose(Path("照片 2024/人像.bmp"));
+    FormMain->BtnOpenClick();
+    ASSERT_TRUE(Errors.Messages.empty()) << Errors.Messages[0];
+    EXPECT_TRUE(Working().SamePixels(photo));
+
+    Choose(Path("照片 2024/修好的人像"), 2);
+    FormMain->BtnSaveClick();
+    ASSERT_TRUE(Errors.Messages.empty()) << Errors.Messages[0];
+    EXPECT_TRUE(LoadPicture(Path("照片 2024/修好的人像.bmp")).SamePixels(photo));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path("照片 2024"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"人像.bmp", "修好的人像.bmp"}));
+
+    Choose(Path("照片 2024/没有这张.jpg"));
+    QTest::mouseClick(FormMain->BtnOpen, Qt::LeftButton);
+    ASSERT_EQ(Errors.Messages.size(), 1u);
+    EXPECT_EQ(Errors.Messages[0], "无法打开文件 " + Path("照片 2024/没有这张.jpg") + ".");
 }
 
 TEST_F(OpenSave, CancelledOpenChangesNothing) {

@@ -6,6 +6,7 @@
 #include "UnitSmooth.h"
 
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -69,6 +70,21 @@ TEST_F(SmoothDialog, OkSmoothsTheWorkingImageOfTheMomentWithProgress) {
     // Undo brings back exactly the image from before OK.
     FormMain->BtnUndoClick();
     EXPECT_TRUE(Working().SamePixels(before));
+
+    // A second apply starts its bar from 0 again and smooths the result of
+    // the first.
+    QTest::mouseClick(FormMain->BtnSmooth, Qt::LeftButton);
+    QTest::mouseClick(FormSmooth->BtnOK, Qt::LeftButton);
+    painted.Positions.clear();
+    QTest::mouseClick(FormMain->BtnSmooth, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FormSmooth->isVisible() && FormSmooth->windowHandle()->isExposed(); }, 2000));
+    QTest::qWait(20);
+    QTest::mouseClick(FormSmooth->BtnOK, Qt::LeftButton);
+    EXPECT_EQ(painted.Positions, (std::vector<int>{0, 10, 20, 50, 51, 61, 81, 91, 100}));
+    TBitmap twice = expected;
+    SmoothPipelineLiteral(twice);
+    EXPECT_TRUE(Working().SamePixels(twice));
+    EXPECT_TRUE(BmpUndo.SamePixels(expected));
 }
 
 TEST_F(SmoothDialog, TinyAndEmptyImagesAreHandled) {
