@@ -4,6 +4,8 @@
 #include "SharpenFast.h"
 #include "Unit1.h"
 
+#include <utility>
+
 TFormSharpen* FormSharpen = nullptr;
 TBitmap BmpSharpen;
 
@@ -12,6 +14,12 @@ namespace {
 // way (no memory for the full-size copy) leaves it false, so that OK cannot
 // put an earlier show's picture, or nothing at all, in place.
 bool SharpenReady = false;
+
+// The buffer of the pass before last, free again once the control shows the
+// last one: each "再次锐化" writes into it instead of into fresh memory that
+// the kernel would first have to hand out and clear. Held only while the
+// dialog is open.
+TBitmap SharpenSpare;
 }  // namespace
 
 TFormSharpen::TFormSharpen() {
@@ -48,6 +56,7 @@ void TFormSharpen::FormCreate() {
 
 void TFormSharpen::FormDestroy() {
     BmpSharpen = TBitmap();
+    SharpenSpare = TBitmap();
     SharpenReady = false;
 }
 
@@ -59,6 +68,7 @@ void TFormSharpen::FormShow() {
     // The last show's pictures go first: fewer full-size copies alive at
     // once, and nothing stale left behind if the new one cannot be made.
     SharpenReady = false;
+    SharpenSpare = TBitmap();
     BmpSharpen = TBitmap();
     ImgMain->SetBitmap(TBitmap());
     BmpSharpen = Sharpen3x3Fast(working);
@@ -68,7 +78,10 @@ void TFormSharpen::FormShow() {
 
 void TFormSharpen::BtnSharpenMoreClick() {
     if (!SharpenReady) return;
-    BmpSharpen = Sharpen3x3Fast(BmpSharpen);
+    if (SharpenSpare.Width() != BmpSharpen.Width() || SharpenSpare.Height() != BmpSharpen.Height())
+        SharpenSpare = TBitmap::Uninitialized(BmpSharpen.Width(), BmpSharpen.Height());
+    Sharpen3x3Into(BmpSharpen, SharpenSpare);
+    std::swap(BmpSharpen, SharpenSpare);
     ImgMain->SetBitmap(BmpSharpen);
 }
 
@@ -79,7 +92,13 @@ void TFormSharpen::BtnOKClick() {
         BmpUndo = std::as_const(*FormMain->ImgMain).Picture().Bitmap();
         FormMain->ImgMain->SetBitmap(BmpSharpen);
     }
+    SharpenSpare = TBitmap();
     Hide();
 }
 
-void TFormSharpen::BtnCancelClick() { Hide(); }
+void TFormSharpen::BtnCancelClick() {
+    SharpenSpare = TBitmap();
+    Hide();
+}
+
+void TFormSharpen::FormClose() { SharpenSpare = TBitmap(); }

@@ -28,6 +28,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void FormClose() override;
     void FormDestroy();
 };
 
