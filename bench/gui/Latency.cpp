@@ -76,8 +76,18 @@ int AddLatency(const std::string& name, TLatencyCase latencyCase) {
     return 0;
 }
 
+// The offscreen platform cannot raise a window and says so at every show;
+// the runs would drown in it.
+static QtMessageHandler previousHandler = nullptr;
+
+static void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
 void EnsureProgram() {
     if (FormMain) return;
+    previousHandler = qInstallMessageHandler(QuietPlatform);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "velumio-bench";
