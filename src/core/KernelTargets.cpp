@@ -27,4 +27,15 @@ void Use(const std::string& name) {
     hwy::SetSupportedTargetsForTest(forcedTarget);
 }
 
+bool CpuHasVbmi() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();  // may run from a static initialiser, before the runtime's own
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
 }  // namespace kerneltargets

@@ -15,4 +15,8 @@ std::vector<std::string> Available();
 // name not in Available) gives Highway's own choice back.
 void Use(const std::string& name);
 
+// Whether the CPU runs AVX-512 with VBMI (F, BW and VBMI), for the kernels
+// written by hand for it. False where they are not built (not x86-64).
+bool CpuHasVbmi();
+
 }  // namespace kerneltargets

@@ -8,6 +8,7 @@
 // portable one, as compiled, loads each sample twice, and the blur is the
 // engine's hottest loop. Each must equal its scalar formula in
 // SkinSmoothRows.h bit for bit.
+#include "KernelTargets.h"
 #include "SkinSmoothRows.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -142,12 +143,7 @@ VELUMIO_VBMI inline void BlurBlock(const std::uint8_t* u, const std::uint8_t* l,
 
 }  // namespace
 
-bool Supported() {
-    __builtin_cpu_init();  // may run from a static initialiser, before the runtime's own
-    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vbmi");
-    return supported;
-}
+bool Supported() { return kerneltargets::CpuHasVbmi(); }
 
 VELUMIO_VBMI void BlurRowInterior(const std::uint8_t* u, const std::uint8_t* l, std::uint8_t* out, int w) {
     const int end = w - 3;  // one past the last interior x

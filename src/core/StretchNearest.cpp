@@ -1,5 +1,7 @@
 #include "StretchNearest.h"
 
+#include "KernelTargets.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,16 +19,7 @@
 
 namespace {
 
-#ifdef VELUMIO_STRETCH_VBMI
-bool CpuHasVbmi() {
-    __builtin_cpu_init();
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi");
-    return has;
-}
-#else
-bool CpuHasVbmi() { return false; }
-#endif
+using kerneltargets::CpuHasVbmi;
 bool allowVbmi = true;
 
 // Below this many destination pixels a second thread costs more to start
